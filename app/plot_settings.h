@@ -1,0 +1,88 @@
+// The plot application: command line, data input, axis scaling, tick label
+// formats, axes, data plotting and the program driver.
+//
+// plot_settings is the application's single record of settings and data.
+// The application calls the graphics package (package.h), reads a few
+// fields of the device record and calls the driver's set_color,
+// set_text_cursor and text_mode (device.h); console, files, keys and exit
+// come from the platform (pc.h).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+struct stream;
+}
+
+namespace app {
+
+constexpr int max_points = 1000;
+constexpr int max_labels = 200;
+constexpr int max_curve_styles = 200;
+constexpr int title_buffer_size = 80;
+
+struct plot_settings {
+    double plot_height = 1.0;
+    double plot_width = 1.0;
+    double plot_x = 0.0;
+    double plot_y = 0.0;
+    double abscissa_start = 0.0;
+    double abscissa_step = 1.0;
+    int16_t title_given = 0;
+    int16_t axis_numbers = 1;
+    int16_t grid_style = 1;
+    int16_t break_after_label = 0;
+    int16_t default_label_given = 0;
+    int16_t transpose = 0;
+    int16_t x_log = 0;
+    int16_t y_log = 0;
+    int16_t from_stdin = 0;
+    int16_t x_limit_count = 0;
+    int16_t y_limit_count = 0;
+    int16_t auto_abscissa = 0;
+    int16_t abscissa_count = 0;
+    int16_t last_point = 0;
+    int16_t x_ticks = 6;
+    int16_t y_ticks = 6;
+    int16_t label_count = 0;
+    const char* default_label = "";
+    const char* title = "";
+    double x_min = 0.0;
+    double x_max = 0.0;
+    double y_min = 0.0;
+    double y_max = 0.0;
+    int16_t curve_styles[max_curve_styles];
+    double* x_values = nullptr;  // max_points, from the heap
+    double* y_values = nullptr;
+    int16_t label_point[max_labels] = {-1};
+    const char* label_text[max_labels] = {};
+    platform::stream* input = nullptr;
+
+    plot_settings();
+};
+
+// The one settings record.
+extern plot_settings settings;
+
+// Puts the record back to its defaults and frees what data input took from
+// the heap.
+void reset_for_test();
+
+// Command line.
+int16_t parse_option(int16_t count, char** arguments);
+int16_t read_numbers(int16_t count, char** arguments, double* first, double* second, double* third);
+int16_t switch_matches(const char* argument, const char* name);
+int16_t looks_numeric(const char* text);
+void log_limit(double* place);
+[[noreturn]] void usage();
+[[noreturn]] void argument_missing(const char* option);
+[[noreturn]] void illegal_argument(const char* argument);
+[[noreturn]] void nonpositive_log_value();
+
+// Data input.
+void read_data(int argc, char** argv);
+
+// The program driver: the whole run, ending through platform::exit_program.
+void program(int argc, char** argv);
+
+}  // namespace app

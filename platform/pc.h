@@ -1,0 +1,141 @@
+// The emulated IBM PC with its colour graphics adapter and DOS.
+//
+// This is the only code that stands for the hardware and the operating
+// system. The driver calls the BIOS video, DOS console, DOS version,
+// environment and CRT-port services named here; the application uses the
+// console, file, key and exit services. Nothing here calls upward. The
+// screen is shown to a person through an attached view (see view.h); with
+// no view attached everything runs headless.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ---------------------------------------------------------------- video memory
+
+// The adapter's frame buffer: 16384 bytes at segment 0xB800, two interlaced
+// halves of 100 rows each, 80 bytes a row.
+constexpr int frame_buffer_size = 16384;
+
+// Byte offset of the first byte of row y (0 = top).
+constexpr int row_offset(int y) { return (y & 1) * 0x2000 + (y >> 1) * 80; }
+
+static_assert(row_offset(0) == 0);
+static_assert(row_offset(1) == 0x2000);
+static_assert(row_offset(2) == 80);
+static_assert(row_offset(199) == 0x2000 + 99 * 80);
+
+uint8_t* frame_buffer();
+
+// ------------------------------------------------------------ BIOS video (10h)
+
+// Function 0: set video mode 3 (80x25 text), 4, 5 (320x200, 2 bits a pixel)
+// or 6 (640x200, 1 bit a pixel). Clears the frame buffer and homes the cursor.
+void set_video_mode(int16_t mode);
+int16_t video_mode();
+bool graphics_mode();  // mode 4, 5 or 6
+
+// Function 2: set cursor position on page 0. Rows and columns beyond the
+// current geometry are kept within it.
+void set_cursor_position(int16_t page, int16_t row, int16_t column);
+
+// ------------------------------------------------------------------- DOS (21h)
+
+// Function 2: console output of one character. In text mode the byte goes to
+// the standard output as it is; in a graphics mode it behaves as the BIOS
+// teletype: glyphs, CR, LF (as CR LF), BS, bell, wrap and scroll.
+void console_output(char c);
+// A text, character by character through console_output.
+void console_write(std::string_view text);
+// Formatted console output. The format is always one of the system's own
+// texts; user-supplied text is passed as an argument, never as the format.
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Function 1: read one key with echo. Returns the key, or -1 when there is
+// none to be had (end of input, no input, or a graphics screen that nobody
+// sees); nothing is echoed then.
+int read_key_with_echo();
+
+// Function 30h: major * 256 + minor.
+uint16_t dos_version();
+
+// The program environment block: NAME=value texts, each ended by a zero
+// byte, the block ended by an empty text.
+std::span<const uint8_t> environment_block();
+
+// ------------------------------------------------------ CRT controller ports
+
+void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port);
+
+// ------------------------------------------------------------------- files
+
+// An input stream with DOS text semantics. Opaque to its users.
+struct stream;
+
+stream* standard_input();
+// Opens a file for reading; nullptr when it cannot be opened. The name
+// "/dev/con" is the console device: the controlling terminal.
+stream* open_file(const char* name);
+// Reads one line into buffer (at most size - 1 characters and a zero): a
+// carriage return is dropped, a line feed ends the line and stays in it,
+// Ctrl-Z ends the input. Returns the number of characters stored, or -1 at
+// the end of the input. Stored NUL bytes are counted.
+int read_line(stream* s, char* buffer, int size);
+// Reads one character, without echo; -1 at the end of the input. A key wait
+// on a stream while a graphics screen is shown takes its key from the view.
+int read_char(stream* s);
+
+// -------------------------------------------------------------------- exit
+
+// Thrown by exit_program and caught by run_program, so that the whole
+// program can also run in process (tests, fuzzing).
+struct program_exit {
+    int status;
+};
+
+// Ends the program with the given status.
+[[noreturn]] void exit_program(int status);
+
+// The process entry: sets the platform up from the process (environment,
+// standard streams, settings KURVO_DISPLAY, KURVO_SNAPSHOT, KURVO_TRANSCRIPT),
+// runs entry, and finishes: snapshot if still in graphics mode, flush,
+// terminal restored. Returns the exit status for main.
+int run_program(int argc, char** argv, void (*entry)(int argc, char** argv));
+
+// --------------------------------------------------------------- test seam
+
+namespace testing {
+
+// Back to the power-on state, headless and isolated from the process: text
+// mode, frame buffer clear, cursor at 0,0, console output captured (not
+// written to stdout), empty standard input, no keys, empty environment,
+// a PC with DOS 3.30, no snapshot, no transcript.
+void reset();
+
+// Everything written to the console since the last call.
+std::string take_console_output();
+// The standard input reads these bytes.
+void set_standard_input(std::string_view bytes);
+// Key waits take these keys, one each; when they run out, waits return -1.
+void set_keys(std::string_view keys);
+// Environment entries "NAME=value", in order.
+void set_environment(std::span<const std::string> entries);
+void set_dos_version(uint16_t version);
+// A machine that is not a PC: reads of ports 0x3D4 and 0x3D5 give the same
+// byte and the cursor address does not move.
+void set_machine_is_pc(bool is_pc);
+// Where the console device "/dev/con" opens: a file standing in for the
+// terminal, or nullptr for none (opening it then fails).
+void set_console_device(const char* path);
+int cursor_row();
+int cursor_column();
+
+}  // namespace testing
+
+}  // namespace platform

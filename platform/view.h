@@ -1,0 +1,56 @@
+// Showing the emulated screen to a person.
+//
+// The platform decodes video memory into pixels in one place
+// (current_screen) and hands the result to the attached view at the three
+// moments that matter: graphics mode starts, a key is awaited in graphics
+// mode, graphics mode ends. A view only shows what it is given and returns
+// the key the person pressed. With no view attached (the null view) a key
+// wait in graphics mode returns at once: nobody can answer a screen nobody
+// sees.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct rgb {
+    uint8_t r, g, b;
+};
+
+// The screen as pixels: one palette index per device pixel, row by row from
+// the top, and the adapter's palette for the mode.
+struct screen_image {
+    int width = 0;   // 320 or 640
+    int height = 0;  // 200
+    int colors = 0;  // 4 or 2
+    std::array<rgb, 4> palette{};
+    std::vector<uint8_t> index;  // width * height entries
+};
+
+// Decodes the frame buffer of the current graphics mode. In text mode the
+// image is empty (width 0).
+screen_image current_screen();
+
+// The palette of graphics mode 4, 5 or 6.
+std::array<rgb, 4> mode_palette(int16_t mode, int* colors);
+
+struct view {
+    const char* name;
+    // Graphics mode has started; returns false when the view cannot show it
+    // (the platform then detaches it and carries on headless).
+    bool (*open)(int16_t mode);
+    // Shows the screen and waits for one key; returns it, or -1 when the
+    // person closed the view.
+    int (*await_key)(const screen_image& screen);
+    // Graphics mode has ended.
+    void (*close)();
+};
+
+// Attaches a view (nullptr: the null view). Set by run_program from
+// KURVO_DISPLAY; tests attach their own.
+void attach_view(const view* v);
+const view* attached_view();
+
+}  // namespace platform

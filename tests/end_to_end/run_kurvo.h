@@ -1,0 +1,33 @@
+// Runs the real kurvo program as a child process and collects what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace end_to_end {
+
+struct run_result {
+    int status = -1;         // exit status, or 128 + signal
+    std::string out;         // standard output
+    std::string err;         // standard error
+    bool timed_out = false;  // killed after the time limit
+};
+
+struct run_options {
+    std::vector<std::string> args;  // words after the program name
+    std::vector<std::string> env;   // NAME=value; the child gets only these
+                                    // (plus KURVO_DISPLAY=none unless given)
+    std::string stdin_data;         // fed to the standard input
+    bool stdin_closed = false;      // no standard input at all (/dev/null)
+    double time_limit = 10.0;       // seconds
+};
+
+run_result run_kurvo(const run_options& options);
+
+// A fresh directory for one test's files, removed by nobody (under /tmp).
+std::string scratch_dir();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace end_to_end
