@@ -99,6 +99,11 @@ struct program_exit {
     int status;
 };
 
+// Registers a function that puts the terminal back as it was; every one
+// registered runs once on every way out: normal end, error end, SIGINT,
+// SIGTERM, SIGHUP.
+void add_terminal_restorer(void (*restore)());
+
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);
 

@@ -53,4 +53,9 @@ struct view {
 void attach_view(const view* v);
 const view* attached_view();
 
+// The view that the KURVO_DISPLAY setting asks for (nullptr or "" mean
+// "auto"); nullptr for the null view. An unknown value is reported on
+// standard error and taken as "auto".
+const view* view_from_setting(const char* setting);
+
 }  // namespace platform
