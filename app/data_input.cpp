@@ -1,1 +1,189 @@
-// Placeholder until this unit is written.
+// Data input: the first argument, the options, and the data lines read into
+// the point arrays with their labels, logarithms and running extremes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "app/number.h"
+#include "app/plot_settings.h"
+#include "platform/pc.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* no_buffer_message = "can't allocate buffer";
+constexpr const char* file_not_found_message = "file %s not found\n";
+constexpr const char* console_device = "/dev/con";
+
+// A line is read as at most line_buffer_size - 1 characters; a longer one
+// arrives in pieces, each taken as a line of its own.
+constexpr int line_buffer_size = 200;
+
+bool is_white(char c) { return c == ' ' || c == '\t'; }
+
+bool only_white_space(const char* line) {
+    for (; *line != '\0'; ++line)
+        if (!is_white(*line)) return false;
+    return true;
+}
+
+// The label search knows the blank as its only separator.
+const char* skip_blanks(const char* p) {
+    while (*p == ' ') ++p;
+    return p;
+}
+
+const char* skip_word(const char* p) {
+    while (*p != '\0' && *p != ' ') ++p;
+    return p;
+}
+
+// Stores the label of point i, if the line carries one after its numbers:
+// a quoted text up to the next quote or the line's end, or one word.
+void store_label(const char* line, int16_t i) {
+    const char* p = skip_word(skip_blanks(line));
+    if (!settings.auto_abscissa) p = skip_word(skip_blanks(p));
+    p = skip_blanks(p);
+    if (*p == '\0' || settings.label_count >= max_labels) return;
+    const char* start = p;
+    const char* end;
+    if (*p == '"') {
+        start = p + 1;
+        end = std::strchr(start, '"');
+        if (!end) end = start + std::strlen(start);
+    } else {
+        end = skip_word(p);
+    }
+    std::size_t length = static_cast<std::size_t>(end - start);
+    char* copy = static_cast<char*>(take_heap(length + 1));
+    if (!copy) return;  // no heap: the label is dropped
+    std::memcpy(copy, start, length);
+    copy[length] = '\0';
+    settings.label_point[settings.label_count] = i;
+    settings.label_text[settings.label_count] = copy;
+    ++settings.label_count;
+}
+
+// A value on a logarithmic axis becomes its base-10 logarithm.
+void to_logarithm(double* value) {
+    if (*value <= 0.0) nonpositive_log_value();
+    *value = std::log10(*value);
+}
+
+struct extremes {
+    double lowest_x = 1e50, highest_x = -1e50;
+    double lowest_y = 1e50, highest_y = -1e50;
+};
+
+// Reads the data lines into the point arrays; returns the point count.
+int16_t read_points(extremes& e) {
+    plot_settings& s = settings;
+    char line[line_buffer_size];
+    int16_t i = 0;
+    while (i < max_points) {
+        if (platform::read_line(s.input, line, line_buffer_size) < 0) break;
+        if (line[0] == ';') continue;
+        std::size_t length = std::strlen(line);
+        if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+        if (only_white_space(line)) continue;
+
+        // Like two "%lf" conversions: the second starts where the first
+        // ended, and is not tried when the first found no number. What the
+        // line does not supply is 0.
+        s.x_values[i] = 0.0;
+        s.y_values[i] = 0.0;
+        if (s.auto_abscissa) {
+            s.x_values[i] = s.abscissa_start;
+            s.abscissa_start = s.abscissa_start + s.abscissa_step;
+            convert_number(line, &s.y_values[i]);
+        } else if (const char* end = convert_number(line, &s.x_values[i])) {
+            convert_number(end, &s.y_values[i]);
+        }
+        store_label(line, i);
+
+        // Generated abscissas count in decades already.
+        if (s.x_log && !s.auto_abscissa) to_logarithm(&s.x_values[i]);
+        if (s.y_log) to_logarithm(&s.y_values[i]);
+
+        double x = s.x_values[i], y = s.y_values[i];
+        if (x < e.lowest_x) e.lowest_x = x;
+        if (x > e.highest_x) e.highest_x = x;
+        if (y < e.lowest_y) e.lowest_y = y;
+        if (y > e.highest_y) e.highest_y = y;
+
+        ++i;
+        if (s.label_count == max_labels) break;
+    }
+    return i;
+}
+
+// Takes from the data the limits that the options did not give.
+void complete_limits(int16_t limit_count, double lowest, double highest, double* min, double* max) {
+    if (limit_count == 0) *min = lowest;
+    if (limit_count <= 1) *max = highest;
+}
+
+}  // namespace
+
+void read_data(int argc, char** argv) {
+    plot_settings& s = settings;
+    s.x_values = static_cast<double*>(take_heap(max_points * sizeof(double)));
+    s.y_values = static_cast<double*>(take_heap(max_points * sizeof(double)));
+    if (!s.x_values || !s.y_values) {
+        platform::console_write(no_buffer_message);
+        platform::exit_program(1);
+    }
+    std::fill_n(s.curve_styles, max_curve_styles, int16_t{1});
+    s.label_point[0] = -1;
+
+    // argv[0] is the program's name; the arguments follow it.
+    if (argc > 1 && switch_matches(argv[1], "?")) usage(0);
+    int next = 1;
+    if (argc <= 1 || argv[1][0] == '-') {
+        s.input = platform::standard_input();
+        s.from_stdin = 1;
+    } else {
+        s.input = platform::open_file(argv[1]);
+        if (!s.input) {
+            platform::console_printf(file_not_found_message, argv[1]);
+            platform::exit_program(1);
+        }
+        next = 2;
+    }
+
+    // parse_option counts in 16 bits: it is shown at most INT16_MAX of the
+    // words left, which is more than any option takes except a quoted title
+    // of that many words.
+    while (next < argc) {
+        int16_t count = static_cast<int16_t>(std::min(argc - next, int{INT16_MAX}));
+        next += parse_option(count, argv + next);
+    }
+
+    if (s.auto_abscissa && s.abscissa_count == 0 && s.x_limit_count != 0) s.abscissa_start = s.x_min;
+
+    extremes e;
+    int16_t points = read_points(e);
+
+    // The standard input may have been a redirected file: the final key
+    // comes from the console device, where there is one.
+    if (s.from_stdin) {
+        if (platform::stream* console = platform::open_file(console_device)) s.input = console;
+    }
+
+    complete_limits(s.x_limit_count, e.lowest_x, e.highest_x, &s.x_min, &s.x_max);
+    complete_limits(s.y_limit_count, e.lowest_y, e.highest_y, &s.y_min, &s.y_max);
+    s.last_point = static_cast<int16_t>(points - 1);
+
+    if (s.transpose) {
+        std::swap(s.x_log, s.y_log);
+        std::swap(s.x_limit_count, s.y_limit_count);
+        std::swap(s.x_values, s.y_values);
+        std::swap(s.x_min, s.y_min);
+        std::swap(s.x_max, s.y_max);
+    }
+}
+
+}  // namespace app

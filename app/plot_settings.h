@@ -8,6 +8,7 @@
 // come from the platform (pc.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -68,13 +69,22 @@ extern plot_settings settings;
 // the heap.
 void reset_for_test();
 
+// Heap blocks held by the record: the point arrays, the label copies and the
+// quoted title's buffer. Taken once and never freed during a run; nullptr
+// when the heap has no block to give.
+void* take_heap(std::size_t bytes);
+// The quoted title's buffer of title_buffer_size bytes, taken on first use.
+char* title_buffer();
+
 // Command line.
 int16_t parse_option(int16_t count, char** arguments);
 int16_t read_numbers(int16_t count, char** arguments, double* first, double* second, double* third);
 int16_t switch_matches(const char* argument, const char* name);
 int16_t looks_numeric(const char* text);
 void log_limit(double* place);
-[[noreturn]] void usage();
+// Shows the help screen and ends with status: 0 when it was asked for, 1
+// after an error.
+[[noreturn]] void usage(int status);
 [[noreturn]] void argument_missing(const char* option);
 [[noreturn]] void illegal_argument(const char* argument);
 [[noreturn]] void nonpositive_log_value();
@@ -84,5 +94,13 @@ void read_data(int argc, char** argv);
 
 // The program driver: the whole run, ending through platform::exit_program.
 void program(int argc, char** argv);
+
+namespace testing {
+
+// Only this many more heap blocks can be had (a negative count: no limit,
+// the state after reset_for_test).
+void set_heap_blocks(int count);
+
+}  // namespace testing
 
 }  // namespace app

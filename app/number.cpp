@@ -1,0 +1,110 @@
+#include "app/number.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <system_error>
+
+#include "platform/pc.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* out_of_range_message = "number out of range: %.*s\n";
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skip_digits(const char* p) {
+    while (is_digit(*p)) ++p;
+    return p;
+}
+
+// The decimal order of a nonzero mantissa times ten to the exponent: the
+// power of ten just above its magnitude. Only its sign is used, to tell an
+// overflow (order above 0) from an underflow, so the exponent is read with
+// saturation far beyond any double.
+int64_t decimal_order(const char* mantissa, const char* point, const char* exponent,
+                      const char* end) {
+    const char* first = mantissa;
+    while (first < exponent && (*first == '0' || *first == '.')) ++first;
+    if (first == exponent) return 0;  // all zeros: nothing to overflow
+    // Digits between the first nonzero digit and the point count up; zeros
+    // after the point before it count down.
+    int64_t order = first < point ? point - first : -(first - point - 1);
+    if (exponent < end) {
+        const char* p = exponent + 1;
+        bool negative = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        int64_t value = 0;
+        for (; p < end; ++p) value = std::min<int64_t>(value * 10 + (*p - '0'), 1000000000);
+        order += negative ? -value : value;
+    }
+    return order;
+}
+
+}  // namespace
+
+scanned_number scan_number(const char* text) {
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* mantissa = p;
+    p = skip_digits(p);
+    const char* point = p;
+    bool digits = p > mantissa;
+    if (*p == '.') {
+        const char* fraction_end = skip_digits(p + 1);
+        digits = digits || fraction_end > p + 1;
+        p = fraction_end;
+    }
+    if (!digits) return {number_kind::none, 0.0, text};
+    const char* exponent = p;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        // An exponent mark without digits is not part of the number.
+        if (is_digit(*q)) p = skip_digits(q);
+    }
+    const char* end = p;
+
+    // The sign is applied here: from_chars accepts no '+'; negation is exact.
+    double magnitude = 0.0;
+    std::from_chars_result result = std::from_chars(mantissa, end, magnitude);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (decimal_order(mantissa, point, exponent, end) > 0)
+            return {number_kind::out_of_range, 0.0, end};
+        magnitude = 0.0;  // too small for even the least subnormal
+    } else if (result.ec != std::errc() || result.ptr != end) {
+        return {number_kind::none, 0.0, text};
+    }
+    return {number_kind::number, negative ? -magnitude : magnitude, end};
+}
+
+const char* convert_number(const char* text, double* place) {
+    while (*text == ' ' || *text == '\t') ++text;
+    scanned_number number = scan_number(text);
+    if (number.kind == number_kind::none) return nullptr;
+    if (number.kind == number_kind::out_of_range) {
+        std::ptrdiff_t length = std::min<std::ptrdiff_t>(number.end - text, INT_MAX);
+        platform::console_printf(out_of_range_message, static_cast<int>(length), text);
+        platform::exit_program(1);
+    }
+    *place = number.value;
+    return number.end;
+}
+
+int16_t leading_integer(const char* text) {
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    // The magnitude stops growing one past the largest 16-bit one, so any
+    // number of digits is read without overflow.
+    int32_t magnitude = 0;
+    for (; is_digit(*p); ++p) magnitude = std::min<int32_t>(magnitude * 10 + (*p - '0'), 32768);
+    int32_t value = negative ? -magnitude : magnitude;
+    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace app
