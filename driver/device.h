@@ -12,10 +12,14 @@ namespace driver {
 
 using line_entry = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
+// The line drawers: 2 bits a pixel (modes 4, 5) and 1 bit a pixel (mode 6).
+// Reached through device.draw_line and device.erase_line. End points may lie
+// anywhere: only the pixels of the line that fall on the screen are written.
 void draw_2bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void erase_2bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void draw_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void erase_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Text at the BIOS cursor through the console, no line end added.
 void dev_puts(const char* text);
 void dev_putchar(int16_t c);
 
@@ -77,8 +81,9 @@ void set_text_cursor(int16_t x, int16_t y);
 // Steps of driver_start.
 void set_video_mode(int16_t mode);
 uint16_t dos_version();
-// Copies the value of environment variable name (upper-cased) into out, an
-// 80-byte buffer, cut to fit; empty when there is none.
+// Copies the value of environment variable name (upper-cased) into out, a
+// buffer of env_value_size bytes, cut to fit; empty when there is none, and
+// when the name is longer than 23 characters.
 constexpr int env_value_size = 80;
 void get_env(const char* name, char* out);
 
