@@ -1,1 +1,382 @@
-// Placeholder until this unit is written.
+// Video memory, BIOS video, DOS console, DOS version, environment, CRT
+// ports, program exit and the process entry of the emulated PC.
+#include "platform/pc.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/font.h"
+#include "platform/machine.h"
+
+extern char** environ;
+
+namespace platform {
+
+machine_state machine;
+
+namespace {
+
+constexpr uint16_t crtc_index_port = 0x3D4;
+constexpr uint16_t crtc_data_port = 0x3D5;
+constexpr uint8_t cursor_high_register = 14;
+constexpr uint8_t cursor_low_register = 15;
+
+// Console bytes wait in the buffer until a key read, the exit, or this much
+// has gathered: one write instead of many.
+constexpr std::size_t console_flush_threshold = 16384;
+
+bool is_graphics(int16_t mode) { return mode == 4 || mode == 5 || mode == 6; }
+
+// Text is drawn in the mode's highest colour, as the BIOS teletype does:
+// 1 in mode 6, where a glyph row is the byte itself, and 3 in modes 4 and 5,
+// where each bit of a glyph row widens to two bits of colour 3 (bit 7 to
+// bits 15-14, bit 0 to bits 1-0).
+constexpr std::array<uint16_t, 256> make_double_bits() {
+    std::array<uint16_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        uint16_t wide = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (byte & (1 << bit)) wide = static_cast<uint16_t>(wide | (3u << (2 * bit)));
+        }
+        table[static_cast<std::size_t>(byte)] = wide;
+    }
+    return table;
+}
+constexpr std::array<uint16_t, 256> double_bits = make_double_bits();
+static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
+static_assert(double_bits[0xFF] == 0xFFFF);
+
+// The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
+void draw_glyph(uint8_t code, int row, int column) {
+    const glyph_rows& rows = glyph(code);
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* line = machine.video_memory + row_offset(row * 8 + r);
+        if (machine.mode == 6) {
+            line[column] = rows[static_cast<std::size_t>(r)];
+        } else {
+            uint16_t wide = double_bits[rows[static_cast<std::size_t>(r)]];
+            line[column * 2] = static_cast<uint8_t>(wide >> 8);
+            line[column * 2 + 1] = static_cast<uint8_t>(wide & 0xFF);
+        }
+    }
+}
+
+// The graphics screen moves up one text row (8 pixel rows); the bottom text
+// row becomes colour 0.
+void scroll_graphics_up() {
+    constexpr int pixel_rows = 200;
+    for (int y = 0; y + 8 < pixel_rows; ++y) {
+        std::memcpy(machine.video_memory + row_offset(y), machine.video_memory + row_offset(y + 8),
+                    80);
+    }
+    for (int y = pixel_rows - 8; y < pixel_rows; ++y) {
+        std::memset(machine.video_memory + row_offset(y), 0, 80);
+    }
+}
+
+void next_row() {
+    if (machine.cursor_row + 1 < text_rows) {
+        ++machine.cursor_row;
+    } else if (is_graphics(machine.mode)) {
+        scroll_graphics_up();
+    }
+}
+
+// One character cell written: the glyph in a graphics mode (in text mode
+// the terminal shows the byte), then the cursor one cell on, wrapping to the
+// next row at the right edge as the BIOS teletype does.
+void put_cell(uint8_t code) {
+    if (is_graphics(machine.mode)) draw_glyph(code, machine.cursor_row, machine.cursor_column);
+    if (++machine.cursor_column >= text_columns()) {
+        machine.cursor_column = 0;
+        next_row();
+    }
+}
+
+// The BIOS teletype and DOS console rules for one byte: bell, backspace,
+// carriage return and line feed move the cursor and draw nothing; a tab
+// advances with blanks to the next multiple of 8 columns as DOS expands it;
+// every other code, control codes included, draws its glyph.
+void teletype(uint8_t c) {
+    switch (c) {
+        case '\a':
+            return;
+        case '\b':
+            if (machine.cursor_column > 0) --machine.cursor_column;
+            return;
+        case '\r':
+            machine.cursor_column = 0;
+            return;
+        case '\n':  // DOS sends a line feed as carriage return, line feed
+            machine.cursor_column = 0;
+            next_row();
+            return;
+        case '\t':
+            do {
+                put_cell(' ');
+            } while (machine.cursor_column % 8 != 0);
+            return;
+        default:
+            put_cell(c);
+    }
+}
+
+uint16_t cursor_address() {
+    if (machine.cursor_address_fixed) return machine.fixed_cursor_address;
+    return static_cast<uint16_t>(machine.cursor_row * text_columns() + machine.cursor_column);
+}
+
+uint8_t crtc_data() {
+    switch (machine.crtc_index) {
+        case cursor_high_register:
+            return static_cast<uint8_t>(cursor_address() >> 8);
+        case cursor_low_register:
+            return static_cast<uint8_t>(cursor_address() & 0xFF);
+        default:
+            return 0;
+    }
+}
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // nowhere left to say it
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::string build_environment_block(const char* const* entries, std::size_t count) {
+    std::string block;
+    for (std::size_t i = 0; i < count; ++i) {
+        // An empty entry would end the block early: it holds nothing anyway.
+        if (entries[i] == nullptr || entries[i][0] == '\0') continue;
+        block += entries[i];
+        block += '\0';
+    }
+    block += '\0';
+    return block;
+}
+
+void power_on(bool capture) {
+    leave_raw_terminal();
+    std::memset(machine.video_memory, 0, sizeof machine.video_memory);
+    machine.mode = 3;
+    machine.cursor_row = 0;
+    machine.cursor_column = 0;
+    machine.crtc_index = 0;
+    machine.is_pc = true;
+    machine.cursor_address_fixed = false;
+    machine.fixed_cursor_address = 0;
+    machine.dos_version = 0x031E;
+    machine.environment.assign(1, '\0');
+    machine.capture = capture;
+    machine.console_out.clear();
+    machine.test_keyboard = capture;
+    machine.keys.clear();
+    machine.next_key = 0;
+    machine.snapshot_path.clear();
+    machine.keep_transcript = false;
+    machine.transcript_path.clear();
+    machine.transcript.clear();
+    machine.file_write_failed = false;
+    detach_view_quietly();
+}
+
+const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return (value != nullptr && value[0] != '\0') ? value : nullptr;
+}
+
+int finish_process(int status) {
+    if (is_graphics(machine.mode)) graphics_ended();
+    detach_view_quietly();
+    if (machine.keep_transcript) write_transcript();
+    flush_console();
+    run_terminal_restorers();
+    remove_signal_handlers();
+    if (machine.file_write_failed && status == 0) status = 1;
+    return status;
+}
+
+}  // namespace
+
+int text_columns() { return machine.mode == 4 || machine.mode == 5 ? 40 : 80; }
+
+void flush_console() {
+    if (machine.capture || machine.console_out.empty()) return;
+    write_all(STDOUT_FILENO, machine.console_out.data(), machine.console_out.size());
+    machine.console_out.clear();
+}
+
+void write_error(std::string_view message) {
+    flush_console();
+    write_all(STDERR_FILENO, message.data(), message.size());
+}
+
+uint8_t* frame_buffer() { return machine.video_memory; }
+
+void set_video_mode(int16_t mode) {
+    // Only the graphics modes 4, 5 and 6 are drawn; every other mode is the
+    // 80x25 text mode.
+    int16_t next = is_graphics(mode) ? mode : int16_t{3};
+    bool was_graphics = is_graphics(machine.mode);
+    if (was_graphics) graphics_ended();  // the picture is saved before it is cleared
+    std::memset(machine.video_memory, 0, sizeof machine.video_memory);
+    machine.mode = next;
+    machine.cursor_row = 0;
+    machine.cursor_column = 0;
+    if (is_graphics(next)) graphics_started();
+}
+
+int16_t video_mode() { return machine.mode; }
+
+bool graphics_mode() { return is_graphics(machine.mode); }
+
+void set_cursor_position(int16_t /*page*/, int16_t row, int16_t column) {
+    // There is one display page in every mode this program uses.
+    int16_t last_row = text_rows - 1;
+    int16_t last_column = static_cast<int16_t>(text_columns() - 1);
+    machine.cursor_row = row < 0 ? int16_t{0} : (row > last_row ? last_row : row);
+    machine.cursor_column = column < 0 ? int16_t{0} : (column > last_column ? last_column : column);
+}
+
+void console_output(char c) {
+    if (machine.keep_transcript) machine.transcript += c;
+    if (machine.capture) {
+        machine.console_out += c;
+    } else if (!is_graphics(machine.mode)) {
+        machine.console_out += c;
+        if (machine.console_out.size() >= console_flush_threshold) flush_console();
+    }
+    teletype(static_cast<uint8_t>(c));
+}
+
+void console_write(std::string_view text) {
+    for (char c : text) console_output(c);
+}
+
+void console_printf(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0) return;
+    if (static_cast<std::size_t>(length) < sizeof small) {
+        console_write(std::string_view(small, static_cast<std::size_t>(length)));
+        return;
+    }
+    std::string large(static_cast<std::size_t>(length) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(large.data(), large.size(), format, args);
+    va_end(args);
+    console_write(std::string_view(large.data(), static_cast<std::size_t>(length)));
+}
+
+int read_key_with_echo() {
+    flush_console();
+    int key = graphics_mode() ? key_from_view() : key_from_keyboard();
+    if (key >= 0) console_output(static_cast<char>(key));
+    return key;
+}
+
+uint16_t dos_version() { return machine.dos_version; }
+
+std::span<const uint8_t> environment_block() {
+    return {reinterpret_cast<const uint8_t*>(machine.environment.data()),
+            machine.environment.size()};
+}
+
+void port_out(uint16_t port, uint8_t value) {
+    if (port == crtc_index_port) machine.crtc_index = value;
+    // Writes to the controller's registers change nothing that is emulated.
+}
+
+uint8_t port_in(uint16_t port) {
+    // Without the controller the bus floats: every read gives the same byte.
+    if (!machine.is_pc) return 0xFF;
+    if (port == crtc_data_port) return crtc_data();
+    // The index port cannot be read back on the adapter; the emulation
+    // answers with the complement of the data port, so the two never read
+    // alike on a PC.
+    if (port == crtc_index_port) return static_cast<uint8_t>(~crtc_data());
+    return 0xFF;
+}
+
+[[noreturn]] void exit_program(int status) { throw program_exit{status}; }
+
+int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
+    power_on(false);
+    std::size_t count = 0;
+    while (environ != nullptr && environ[count] != nullptr) ++count;
+    machine.environment = build_environment_block(environ, count);
+    if (const char* path = setting("KURVO_SNAPSHOT")) machine.snapshot_path = path;
+    if (const char* path = setting("KURVO_TRANSCRIPT")) {
+        machine.keep_transcript = true;
+        machine.transcript_path = path;
+    }
+    reset_files(true);
+    install_signal_handlers();
+    attach_view(view_from_setting(std::getenv("KURVO_DISPLAY")));
+
+    int status = 0;
+    try {
+        entry(argc, argv);
+    } catch (const program_exit& end) {
+        status = end.status;
+    } catch (...) {
+        finish_process(status);
+        throw;
+    }
+    return finish_process(status);
+}
+
+namespace testing {
+
+void reset() {
+    power_on(true);
+    reset_files(false);
+}
+
+std::string take_console_output() {
+    std::string out;
+    out.swap(machine.console_out);
+    return out;
+}
+
+void set_keys(std::string_view keys) {
+    machine.keys.assign(keys);
+    machine.next_key = 0;
+}
+
+void set_environment(std::span<const std::string> entries) {
+    std::string block;
+    std::vector<const char*> texts;
+    texts.reserve(entries.size());
+    for (const std::string& entry : entries) texts.push_back(entry.c_str());
+    machine.environment = build_environment_block(texts.data(), texts.size());
+}
+
+void set_dos_version(uint16_t version) { machine.dos_version = version; }
+
+void set_machine_is_pc(bool is_pc) { machine.is_pc = is_pc; }
+
+void set_cursor_address_fixed(bool fixed) {
+    if (fixed) machine.fixed_cursor_address = cursor_address();
+    machine.cursor_address_fixed = fixed;
+}
+
+int cursor_row() { return machine.cursor_row; }
+
+int cursor_column() { return machine.cursor_column; }
+
+}  // namespace testing
+
+}  // namespace platform

@@ -135,6 +135,9 @@ void set_dos_version(uint16_t version);
 // A machine that is not a PC: reads of ports 0x3D4 and 0x3D5 give the same
 // byte and the cursor address does not move.
 void set_machine_is_pc(bool is_pc);
+// Console output sent elsewhere: the cursor address in registers 14 and 15
+// stays what it is now, while the ports still read as a PC's do.
+void set_cursor_address_fixed(bool fixed);
 // Where the console device "/dev/con" opens: a file standing in for the
 // terminal, or nullptr for none (opening it then fails).
 void set_console_device(const char* path);

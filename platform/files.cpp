@@ -1,0 +1,286 @@
+// Input streams with DOS text semantics, the keyboard, and putting the
+// terminal back on every way out.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace platform {
+
+// One buffered reader over a file descriptor, or over bytes in memory
+// (fd -1) for the test seam.
+struct stream {
+    int fd = -1;
+    bool keyboard = false;  // the standard input or the console device: key waits
+    bool ended = false;     // end of file, a read error, or Ctrl-Z: nothing more is read
+    std::vector<uint8_t> buffer;
+    std::size_t pos = 0;
+    std::size_t len = 0;
+};
+
+namespace {
+
+constexpr std::size_t read_chunk = 65536;
+constexpr uint8_t ctrl_z = 0x1A;
+constexpr const char* console_device_name = "/dev/con";
+
+stream standard_input_stream;
+std::vector<std::unique_ptr<stream>> opened_streams;
+std::string console_device_path;  // under test: the stand-in; empty: none
+bool console_device_present = true;
+
+void close_stream(stream& s) {
+    if (s.fd > STDERR_FILENO) ::close(s.fd);
+    s.fd = -1;
+}
+
+void init_stream(stream& s, int fd, bool keyboard) {
+    s.fd = fd;
+    s.keyboard = keyboard;
+    s.ended = false;
+    s.pos = 0;
+    s.len = 0;
+    s.buffer.clear();
+}
+
+// Fills the buffer once; false when nothing more can be had.
+bool refill(stream& s) {
+    if (s.ended || s.fd < 0) {
+        s.ended = true;
+        return false;
+    }
+    if (s.buffer.size() < read_chunk) s.buffer.resize(read_chunk);
+    ssize_t n;
+    do {
+        n = ::read(s.fd, s.buffer.data(), s.buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        s.ended = true;
+        s.pos = s.len = 0;
+        return false;
+    }
+    s.pos = 0;
+    s.len = static_cast<std::size_t>(n);
+    return true;
+}
+
+// Ctrl-Z ends the input: the rest of what is buffered, and everything
+// after it, is never read.
+void end_input(stream& s) {
+    s.ended = true;
+    s.pos = s.len = 0;
+}
+
+// ---------------------------------------------------------------- terminal
+
+struct termios saved_terminal;
+volatile std::sig_atomic_t raw_fd = -1;  // the terminal in raw mode, or -1
+
+constexpr int max_restorers = 16;
+void (*restorers[max_restorers])();
+volatile std::sig_atomic_t restorer_count = 0;
+
+void restore_raw_terminal() {
+    int fd = raw_fd;
+    if (fd < 0) return;
+    ::tcsetattr(fd, TCSANOW, &saved_terminal);
+    raw_fd = -1;
+}
+
+// Single keys without Enter and without the terminal's own echo: the key is
+// echoed by the console. Ctrl-C still interrupts; Ctrl-Z arrives as a key
+// instead of stopping the program with the terminal left raw.
+bool enter_raw_terminal(int fd) {
+    if (::tcgetattr(fd, &saved_terminal) != 0) return false;
+    struct termios raw = saved_terminal;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+#ifdef VSUSP
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#endif
+    add_terminal_restorer(restore_raw_terminal);
+    raw_fd = fd;
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+        raw_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+// One key from a stream that stands for the keyboard: what is already
+// buffered first; on a terminal a single key press; otherwise the next byte.
+int raw_key(stream& s) {
+    if (s.pos < s.len) return s.buffer[s.pos++];
+    if (s.ended || s.fd < 0) return -1;
+    bool raw = ::isatty(s.fd) != 0 && enter_raw_terminal(s.fd);
+    bool got = refill(s);
+    if (raw) restore_raw_terminal();
+    return got ? s.buffer[s.pos++] : -1;
+}
+
+// -------------------------------------------------------------- signals
+
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(handled_signals)];
+bool handlers_installed = false;
+
+extern "C" void on_fatal_signal(int signal_number) {
+    run_terminal_restorers();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+}  // namespace
+
+void reset_files(bool from_process) {
+    leave_raw_terminal();
+    for (auto& s : opened_streams) close_stream(*s);
+    opened_streams.clear();
+    init_stream(standard_input_stream, from_process ? STDIN_FILENO : -1, true);
+    console_device_path.clear();
+    console_device_present = from_process;
+    if (!from_process) restorer_count = 0;
+}
+
+int key_from_keyboard() {
+    if (machine.test_keyboard) {
+        if (machine.next_key >= machine.keys.size()) return -1;
+        return static_cast<uint8_t>(machine.keys[machine.next_key++]);
+    }
+    return raw_key(standard_input_stream);
+}
+
+void leave_raw_terminal() { restore_raw_terminal(); }
+
+void add_terminal_restorer(void (*restore)()) {
+    if (restore == nullptr) return;
+    int count = restorer_count;
+    for (int i = 0; i < count; ++i) {
+        if (restorers[i] == restore) return;
+    }
+    if (count == max_restorers) return;
+    restorers[count] = restore;
+    restorer_count = count + 1;
+}
+
+// Each restorer runs once: the list is emptied before any of them runs, so
+// a signal arriving meanwhile does not run them again.
+void run_terminal_restorers() {
+    int count = restorer_count;
+    restorer_count = 0;
+    for (int i = count - 1; i >= 0; --i) restorers[i]();
+}
+
+void install_signal_handlers() {
+    if (handlers_installed) return;
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
+        ::sigaction(handled_signals[i], &action, &previous_actions[i]);
+    }
+    handlers_installed = true;
+}
+
+void remove_signal_handlers() {
+    if (!handlers_installed) return;
+    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
+        ::sigaction(handled_signals[i], &previous_actions[i], nullptr);
+    }
+    handlers_installed = false;
+}
+
+stream* standard_input() { return &standard_input_stream; }
+
+stream* open_file(const char* name) {
+    if (name == nullptr) return nullptr;
+    bool console = std::strcmp(name, console_device_name) == 0;
+    const char* path = name;
+    if (console) {
+        if (!machine.test_keyboard) {
+            path = console_device_present ? "/dev/tty" : nullptr;
+        } else {
+            path = console_device_path.empty() ? nullptr : console_device_path.c_str();
+        }
+        if (path == nullptr) return nullptr;
+    }
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    // A folder is not a file that DOS could open.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto s = std::make_unique<stream>();
+    init_stream(*s, fd, console);
+    opened_streams.push_back(std::move(s));
+    return opened_streams.back().get();
+}
+
+int read_line(stream* s, char* buffer, int size) {
+    if (buffer != nullptr && size > 0) buffer[0] = '\0';
+    if (s == nullptr || buffer == nullptr || size < 2) return -1;
+    int count = 0;
+    while (count < size - 1) {
+        if (s->pos == s->len && !refill(*s)) break;
+        uint8_t c = s->buffer[s->pos++];
+        if (c == ctrl_z) {
+            end_input(*s);
+            break;
+        }
+        if (c == '\r') continue;
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[count] = '\0';
+    return count == 0 ? -1 : count;
+}
+
+int read_char(stream* s) {
+    if (s == nullptr) return -1;
+    if (s->keyboard) {
+        flush_console();
+        if (graphics_mode()) return key_from_view();
+    }
+    for (;;) {
+        int c;
+        if (s->keyboard) {
+            c = raw_key(*s);
+        } else {
+            c = (s->pos < s->len || refill(*s)) ? s->buffer[s->pos++] : -1;
+        }
+        if (c < 0) return -1;
+        if (c == ctrl_z) {
+            end_input(*s);
+            return -1;
+        }
+        if (c != '\r') return c;
+    }
+}
+
+namespace testing {
+
+void set_standard_input(std::string_view bytes) {
+    init_stream(standard_input_stream, -1, true);
+    standard_input_stream.buffer.assign(bytes.begin(), bytes.end());
+    standard_input_stream.len = bytes.size();
+}
+
+void set_console_device(const char* path) { console_device_path = path != nullptr ? path : ""; }
+
+}  // namespace testing
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+// The snapshot (the graphics screen as a PNG file) and the transcript (every
+// console byte), each written completely or not at all.
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include "platform/machine.h"
+#include "platform/view.h"
+
+namespace platform {
+
+namespace {
+
+// Enough for the largest picture stored without any compression (200 rows
+// of a filter byte and 80 data bytes, plus the chunks around them).
+constexpr std::size_t png_capacity = 65536;
+
+struct png_output {
+    uint8_t* data;
+    std::size_t size;
+    std::size_t capacity;
+};
+
+extern "C" void png_put_bytes(png_structp png, png_bytep bytes, png_size_t length) {
+    auto* out = static_cast<png_output*>(png_get_io_ptr(png));
+    if (length > out->capacity - out->size) png_error(png, "picture larger than expected");
+    std::memcpy(out->data + out->size, bytes, length);
+    out->size += length;
+}
+
+extern "C" void png_flush_nothing(png_structp) {}
+
+// libpng reports errors by a long jump back here, so this function keeps
+// only plain values in its frame: nothing with a destructor is skipped.
+bool encode_png(int width, int bit_depth, const png_color* palette, int colors,
+                png_bytep* rows, png_output* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, png_put_bytes, png_flush_nothing);
+    // A four-colour line drawing of 16 KB: no filter, and quick compression
+    // that still finds the long runs of background.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), 200, bit_depth,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_set_PLTE(png, info, palette, colors);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Writes the bytes into a new file beside path and renames it into place.
+// Returns 0, or the errno of the step that failed (the new file is removed).
+int write_file_atomically(const std::string& path, const void* data, std::size_t size) {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return errno;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    int error = 0;
+    if (::fchmod(fd, 0666 & ~mask) != 0) error = errno;
+    const char* bytes = static_cast<const char*>(data);
+    while (error == 0 && size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temp.c_str());
+    return error;
+}
+
+void report_failure(const char* what, const std::string& path, const char* reason) {
+    std::string message = "kurvo: cannot write ";
+    message += what;
+    message += ' ';
+    message += path;
+    message += ": ";
+    message += reason;
+    message += '\n';
+    write_error(message);
+    machine.file_write_failed = true;
+}
+
+}  // namespace
+
+// The palette index of every pixel is its value in video memory; rows are
+// packed at 2 bits (modes 4, 5) or 1 bit (mode 6) a pixel, leftmost pixel
+// in the high bits, as PNG stores them.
+void write_snapshot() {
+    screen_image screen = current_screen();
+    if (screen.width == 0) return;
+    int bit_depth = screen.colors == 4 ? 2 : 1;
+    int per_byte = 8 / bit_depth;
+    std::size_t row_bytes = static_cast<std::size_t>(screen.width / per_byte);
+    std::vector<uint8_t> packed(row_bytes * 200, 0);
+    std::vector<png_bytep> rows(200);
+    const uint8_t* pixel = screen.index.data();
+    for (std::size_t y = 0; y < 200; ++y) {
+        uint8_t* row = packed.data() + y * row_bytes;
+        rows[y] = row;
+        for (std::size_t b = 0; b < row_bytes; ++b) {
+            unsigned byte = 0;
+            for (int p = 0; p < per_byte; ++p) byte = (byte << bit_depth) | *pixel++;
+            row[b] = static_cast<uint8_t>(byte);
+        }
+    }
+    png_color palette[4];
+    for (int i = 0; i < 4; ++i) {
+        palette[i] = {screen.palette[static_cast<std::size_t>(i)].r,
+                      screen.palette[static_cast<std::size_t>(i)].g,
+                      screen.palette[static_cast<std::size_t>(i)].b};
+    }
+    std::vector<uint8_t> file(png_capacity);
+    png_output out{file.data(), 0, file.size()};
+    if (!encode_png(screen.width, bit_depth, palette, screen.colors, rows.data(), &out)) {
+        report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
+        return;
+    }
+    int error = write_file_atomically(machine.snapshot_path, out.data, out.size);
+    if (error != 0) report_failure("snapshot", machine.snapshot_path, std::strerror(error));
+}
+
+void write_transcript() {
+    int error = write_file_atomically(machine.transcript_path, machine.transcript.data(),
+                                      machine.transcript.size());
+    if (error != 0) report_failure("transcript", machine.transcript_path, std::strerror(error));
+}
+
+}  // namespace platform
