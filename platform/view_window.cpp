@@ -1,0 +1,245 @@
+// The window view: the screen in an SDL2 window, loaded on demand.
+#include "platform/view_window.h"
+
+#if KURVO_WINDOW_VIEW
+
+#define SDL_MAIN_HANDLED
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/view_image.h"
+
+namespace platform {
+
+namespace {
+
+// The few SDL functions the view calls, looked up in the library at the
+// first window; SDL's headers give only their types.
+struct sdl_functions {
+    decltype(&SDL_SetHint) set_hint;
+    decltype(&SDL_InitSubSystem) init_subsystem;
+    decltype(&SDL_QuitSubSystem) quit_subsystem;
+    decltype(&SDL_GetError) get_error;
+    decltype(&SDL_GetDisplayUsableBounds) get_usable_bounds;
+    decltype(&SDL_CreateWindow) create_window;
+    decltype(&SDL_DestroyWindow) destroy_window;
+    decltype(&SDL_RaiseWindow) raise_window;
+    decltype(&SDL_GetWindowSurface) get_window_surface;
+    decltype(&SDL_UpdateWindowSurface) update_window_surface;
+    decltype(&SDL_LockSurface) lock_surface;
+    decltype(&SDL_UnlockSurface) unlock_surface;
+    decltype(&SDL_MapRGB) map_rgb;
+    decltype(&SDL_WaitEvent) wait_event;
+};
+
+sdl_functions sdl;
+bool sdl_loaded = false;
+
+template <typename F>
+bool look_up(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(::dlsym(library, name));
+    return f != nullptr;
+}
+
+// Loads the library once; it stays loaded for the rest of the run (SDL's
+// video drivers must not be unloaded under a live display connection).
+// On failure, why is in reason.
+bool load_sdl(const char*& reason) {
+    if (sdl_loaded) return true;
+    void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        reason = "SDL2 (libSDL2-2.0.so.0) could not be loaded";
+        return false;
+    }
+    const bool all = look_up(library, "SDL_SetHint", sdl.set_hint) &&
+                     look_up(library, "SDL_InitSubSystem", sdl.init_subsystem) &&
+                     look_up(library, "SDL_QuitSubSystem", sdl.quit_subsystem) &&
+                     look_up(library, "SDL_GetError", sdl.get_error) &&
+                     look_up(library, "SDL_GetDisplayUsableBounds", sdl.get_usable_bounds) &&
+                     look_up(library, "SDL_CreateWindow", sdl.create_window) &&
+                     look_up(library, "SDL_DestroyWindow", sdl.destroy_window) &&
+                     look_up(library, "SDL_RaiseWindow", sdl.raise_window) &&
+                     look_up(library, "SDL_GetWindowSurface", sdl.get_window_surface) &&
+                     look_up(library, "SDL_UpdateWindowSurface", sdl.update_window_surface) &&
+                     look_up(library, "SDL_LockSurface", sdl.lock_surface) &&
+                     look_up(library, "SDL_UnlockSurface", sdl.unlock_surface) &&
+                     look_up(library, "SDL_MapRGB", sdl.map_rgb) &&
+                     look_up(library, "SDL_WaitEvent", sdl.wait_event);
+    if (!all) {
+        reason = "the SDL2 library lacks a function the window needs";
+        return false;
+    }
+    sdl_loaded = true;
+    return true;
+}
+
+struct window_state {
+    SDL_Window* window = nullptr;
+    bool video = false;    // SDL's video subsystem is up
+    screen_image shown;    // kept for redrawing after exposure or resizing
+};
+
+window_state win;
+
+void redraw() {
+    SDL_Surface* surface = sdl.get_window_surface(win.window);
+    if (surface == nullptr) return;
+    const bool locked = SDL_MUSTLOCK(surface);
+    if (locked && sdl.lock_surface(surface) != 0) return;
+    std::array<uint32_t, 4> colors{};
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const rgb& c = win.shown.palette[i];
+        colors[i] = sdl.map_rgb(surface->format, c.r, c.g, c.b);
+    }
+    const pixel_memory memory{static_cast<uint8_t*>(surface->pixels), surface->w, surface->h,
+                              surface->pitch, surface->format->BytesPerPixel};
+    draw_scaled(win.shown, whole_scale_to_fit(win.shown, surface->w, surface->h), colors,
+                sdl.map_rgb(surface->format, 0, 0, 0), memory);
+    if (locked) sdl.unlock_surface(surface);
+    sdl.update_window_surface(win.window);
+}
+
+// The key a PC would read for a key pressed in the window: ASCII keys as
+// themselves (letters with Shift or Caps Lock in capitals, Ctrl and a letter
+// as its control code), other keys 0 (the PC's extended-key code); -2 for
+// keys that are no key on their own (Shift, Ctrl, ...).
+int pc_key(const SDL_Keysym& k) {
+    switch (k.sym) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+        case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+            return -2;
+        case SDLK_KP_ENTER: return '\r';
+        default: break;
+    }
+    if (k.sym < 0 || k.sym > 127) return 0;
+    int key = k.sym;
+    if (key >= 'a' && key <= 'z') {
+        if ((k.mod & KMOD_CTRL) != 0) return key - 'a' + 1;
+        if (((k.mod & KMOD_SHIFT) != 0) != ((k.mod & KMOD_CAPS) != 0)) key = key - 'a' + 'A';
+    }
+    return key;
+}
+
+void close_window();
+
+bool open_window(int16_t mode, bool report) {
+    close_window();  // a window still open from an earlier graphics mode
+    const char* reason = nullptr;
+    if (!load_sdl(reason)) {
+        if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", reason);
+        return false;
+    }
+    // SDL must leave Ctrl-C and SIGTERM to the program, which restores the
+    // terminal and ends the run.
+    sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl.init_subsystem(SDL_INIT_VIDEO) != 0) {
+        if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
+        return false;
+    }
+    win.video = true;
+
+    // The screen of the mode about to be shown, blank until the first wait.
+    screen_image blank;
+    blank.width = mode == 6 ? 640 : 320;
+    blank.height = 200;
+    blank.colors = mode == 6 ? 2 : 4;
+    blank.index.assign(static_cast<size_t>(blank.width) * blank.height, 0);
+
+    // The largest whole scale (at most 4) that fits three quarters of the
+    // desktop.
+    SDL_Rect desk{0, 0, 1024, 768};
+    sdl.get_usable_bounds(0, &desk);
+    const size2 d = display_size(blank);
+    const int scale = std::min(4, whole_scale_to_fit(blank, desk.w * 3 / 4, desk.h * 3 / 4));
+    win.window = sdl.create_window("KURVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   d.width * scale, d.height * scale,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (win.window == nullptr) {
+        if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
+        sdl.quit_subsystem(SDL_INIT_VIDEO);
+        win.video = false;
+        return false;
+    }
+    win.shown = std::move(blank);
+    sdl.raise_window(win.window);
+    redraw();
+    return true;
+}
+
+// The person closed the window: it goes at once, and the waits still to
+// come in graphics mode answer at once.
+void forget_window() {
+    if (win.window != nullptr) sdl.destroy_window(win.window);
+    win.window = nullptr;
+}
+
+bool open_reporting(int16_t mode) { return open_window(mode, true); }
+
+int await_window_key(const screen_image& screen) {
+    if (win.window == nullptr) return -1;
+    win.shown = screen;
+    redraw();
+    SDL_Event e;
+    while (sdl.wait_event(&e) != 0) {
+        switch (e.type) {
+            case SDL_QUIT: forget_window(); return -1;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    forget_window();
+                    return -1;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw();
+                break;
+            case SDL_KEYDOWN: {
+                if (e.key.repeat != 0) break;
+                // Ctrl-C in the window interrupts the program as in the
+                // terminal.
+                if (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) != 0)
+                    std::raise(SIGINT);
+                const int key = pc_key(e.key.keysym);
+                if (key != -2) return key;
+                break;
+            }
+            default: break;
+        }
+    }
+    return -1;  // the event queue failed: nothing more can be answered here
+}
+
+void close_window() {
+    if (win.window != nullptr) sdl.destroy_window(win.window);
+    win.window = nullptr;
+    if (win.video) sdl.quit_subsystem(SDL_INIT_VIDEO);
+    win.video = false;
+    win.shown = {};
+}
+
+constexpr view the_window_view{"window", open_reporting, await_window_key, close_window};
+
+}  // namespace
+
+const view* window_view() { return &the_window_view; }
+
+bool open_window_quietly(int16_t mode) { return open_window(mode, false); }
+
+}  // namespace platform
+
+#else
+
+namespace platform {
+
+const view* window_view() { return nullptr; }
+
+bool open_window_quietly(int16_t) { return false; }
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,22 @@
+// Showing the screen in a desktop window.
+//
+// The window view loads SDL2 when a window is first asked for, so that a run
+// that shows no window never loads it. It is left out of builds without
+// SDL2's headers; window_view() is then nullptr.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/view.h"
+
+namespace platform {
+
+// The window view; nullptr when this build has none. When the window cannot
+// be opened it says why on standard error.
+const view* window_view();
+
+// Opens the window view's window as its open entry does, but says nothing
+// when that fails (for the automatic choice, which then tries the terminal).
+bool open_window_quietly(int16_t mode);
+
+}  // namespace platform
