@@ -1,1 +1,28 @@
-// Placeholder until this unit is written.
+// The package's one state record, its reset for tests, and
+// initialize_package.
+#include "package/internal.h"
+#include "package/package.h"
+#include "platform/pc.h"
+
+namespace package {
+
+package_state state;
+
+void reset_for_test() {
+    state = package_state{};
+    dcp_fit = device_fit::inside;
+    reset_view_working_values();
+    reset_markers_for_test();
+}
+
+// Checks the capability levels the caller asks for; resets nothing. Levels
+// 0 and 1 are all the package has: more asks for retained segments or input
+// primitives, which earns a warning and a key wait, and the run goes on.
+void initialize_package(int16_t output_level, int16_t input_level, int16_t /*unused*/) {
+    if (output_level > 1 || input_level > 1) {
+        platform::console_printf("%s", "WARNING: no retained segments or input primitives supported\n");
+        platform::read_key_with_echo();
+    }
+}
+
+}  // namespace package
