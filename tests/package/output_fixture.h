@@ -68,6 +68,15 @@ protected:
         package::state.rot[1][1] = 1.0;
     }
 
+    // What a line handed to the head of the pipeline draws, as line_abs_3
+    // hands it on (with ends_swapped cleared).
+    static const segments& through_pipeline(const segment& line) {
+        recorded.clear();
+        package::state.ends_swapped = 0;
+        package::state.line_head(line.x1, line.y1, line.x2, line.y2);
+        return recorded;
+    }
+
     static void set_clip_window(int16_t left, int16_t right, int16_t top, int16_t bottom) {
         package::state.wmin1 = left;
         package::state.wmax1 = right;

@@ -199,9 +199,7 @@ TEST_F(pipeline_test, dashes_of_a_fresh_pattern) {
         use_device_width(c.device_width);
         package::set_line_width(1);
         package::set_line_style(1);
-        recorded.clear();
-        state.line_head(c.line.x1, c.line.y1, c.line.x2, c.line.y2);
-        EXPECT_EQ(recorded, c.pieces) << c.line << " at " << c.device_width;
+        EXPECT_EQ(through_pipeline(c.line), c.pieces) << c.line << " at " << c.device_width;
         EXPECT_EQ(state.dash_index, c.index_after);
         EXPECT_EQ(state.dash_left, c.left_after);
     }
@@ -210,18 +208,14 @@ TEST_F(pipeline_test, dashes_of_a_fresh_pattern) {
 TEST_F(pipeline_test, the_phase_runs_on_into_the_next_line) {
     package::set_line_width(1);
     package::set_line_style(1);
-    state.line_head(0, 50, 30, 50);
-    recorded.clear();
+    through_pipeline({0, 50, 30, 50});
     // Phase: dash_index 1 with 6 left, so a dash piece of 6 comes first.
-    state.line_head(30, 50, 60, 50);
     const segments expected = {{30, 50, 36, 50}, {42, 50, 51, 50}, {57, 50, 60, 50}};
-    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(through_pipeline({30, 50, 60, 50}), expected);
     // Around a corner: down from (60, 50) the dash has 6 left, so 6 rows,
     // and the 10-row line ends 4 into the following gap of 6.
-    recorded.clear();
-    state.line_head(60, 50, 60, 60);
     const segments down = {{60, 50, 60, 56}};
-    EXPECT_EQ(recorded, down);
+    EXPECT_EQ(through_pipeline({60, 50, 60, 60}), down);
     EXPECT_EQ(state.dash_index, 2);
     EXPECT_EQ(state.dash_left, 2);
 }
@@ -257,10 +251,7 @@ TEST_F(pipeline_test, the_window_clip_comes_before_the_dashes_at_width_1) {
     };
     for (const clip_case& c : cases) {
         package::set_line_style(1);  // fresh phase
-        recorded.clear();
-        state.ends_swapped = 0;
-        state.line_head(c.line.x1, c.line.y1, c.line.x2, c.line.y2);
-        EXPECT_EQ(recorded, c.pieces) << c.line;
+        EXPECT_EQ(through_pipeline(c.line), c.pieces) << c.line;
         EXPECT_EQ(state.ends_swapped, 0) << "the dash stage clears it";
     }
 }
@@ -290,9 +281,7 @@ TEST_F(pipeline_test, zero_length_segments) {
         package::set_line_style(c.style);
         const int16_t index = state.dash_index;
         const int16_t left = state.dash_left;
-        recorded.clear();
-        state.line_head(7, 9, 7, 9);
-        EXPECT_EQ(recorded, c.drawn) << "width " << c.width << " style " << c.style;
+        EXPECT_EQ(through_pipeline({7, 9, 7, 9}), c.drawn) << "width " << c.width << " style " << c.style;
         EXPECT_EQ(state.dash_index, index);
         EXPECT_EQ(state.dash_left, left);
     }
@@ -329,8 +318,7 @@ TEST_F(pipeline_test, dashes_across_the_whole_coordinate_range) {
     // is 12 long: its end lies 131058 before the end, y = 32767 - 131058*65535/131070.
     use_device_width(640);
     package::set_line_style(1);
-    recorded.clear();
-    state.line_head(0, INT16_MIN, 1, INT16_MAX);
+    through_pipeline({0, INT16_MIN, 1, INT16_MAX});
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(recorded.front(), (segment{0, INT16_MIN, 1, -32762}));
     int16_t previous_y = INT16_MIN;
@@ -389,9 +377,7 @@ TEST_F(pipeline_test, wide_line_copies) {
         use_device_width(c.device_width);
         package::set_line_style(0);
         package::set_line_width(3);
-        recorded.clear();
-        state.line_head(c.line.x1, c.line.y1, c.line.x2, c.line.y2);
-        EXPECT_EQ(recorded, c.copies) << c.line << " at " << c.device_width;
+        EXPECT_EQ(through_pipeline(c.line), c.copies) << c.line << " at " << c.device_width;
     }
 }
 
@@ -471,9 +457,7 @@ TEST_F(pipeline_test, extreme_segments_stay_defined_through_every_chain) {
                 package::set_line_style(style);
                 package::set_line_width(width);
                 for (const segment& s : extremes) {
-                    recorded.clear();
-                    state.line_head(s.x1, s.y1, s.x2, s.y2);
-                    EXPECT_FALSE(recorded.empty()) << s;
+                    EXPECT_FALSE(through_pipeline(s).empty()) << s;
                     EXPECT_GE(state.dash_left, 0);
                 }
             }
