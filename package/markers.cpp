@@ -7,6 +7,7 @@
 // driver and fits the strokes once to the shape of the device's pixels.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/device.h"
@@ -86,11 +87,12 @@ void set_marker_type(int16_t type) {
 void marker_abs_3(double x, double y, double z) {
     move_abs_3(x, y, z);
     if (!point_visible()) return;
+    // The field is public: keep the table index within the nine types.
     const int16_t type = std::clamp(state.marker_type, int16_t{1}, marker_types);
     const int16_t cx = state.dcp_x;
     const int16_t cy = state.dcp_y;
     for (int i = marker_index[type - 1]; i < marker_index[type]; ++i) {
-        const stroke& s = fitted_strokes[i];
+        const stroke& s = fitted_strokes[static_cast<size_t>(i)];
         driver::device.draw_line(offset(cx, s.x1), offset(cy, s.y1), offset(cx, s.x2), offset(cy, s.y2));
     }
 }
