@@ -1,0 +1,298 @@
+// Console text, the environment block, line reading, files and key waits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/view.h"
+#include "tests/platform/screen_reference.h"
+
+namespace {
+
+class console : public ::testing::Test {
+protected:
+    void SetUp() override { platform::testing::reset(); }
+    void TearDown() override {
+        platform::attach_view(nullptr);
+        for (const std::string& path : files_) std::remove(path.c_str());
+    }
+
+    // A file in the temporary folder holding exactly these bytes.
+    std::string make_file(const std::string& bytes) {
+        char name[] = "/tmp/kurvo-console-XXXXXX";
+        int fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        FILE* f = ::fdopen(fd, "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        files_.push_back(name);
+        return name;
+    }
+
+private:
+    std::vector<std::string> files_;
+};
+
+TEST_F(console, text_mode_bytes_pass_unchanged) {
+    const std::string bytes = std::string("KURVO \n\r\a\tx\0y\xFF", 13);
+    platform::console_write(bytes);
+    EXPECT_EQ(platform::testing::take_console_output(), bytes);
+    EXPECT_EQ(platform::testing::take_console_output(), "");
+}
+
+TEST_F(console, printf_takes_user_text_only_as_an_argument) {
+    platform::console_printf("file %s not found\n", "%s%n%d.dat");
+    EXPECT_EQ(platform::testing::take_console_output(), "file %s%n%d.dat not found\n");
+    const std::string long_label(3000, 'x');
+    platform::console_printf("<%s>", long_label.c_str());
+    EXPECT_EQ(platform::testing::take_console_output(), "<" + long_label + ">");
+}
+
+TEST_F(console, environment_block_layout) {
+    struct environment_case {
+        const char* name;
+        std::vector<std::string> entries;
+        std::string block;
+    };
+    const environment_case cases[] = {
+        {"two entries", {"GRAPHICS=4", "path=/bin"}, std::string("GRAPHICS=4\0path=/bin\0\0", 22)},
+        {"none", {}, std::string("\0", 1)},
+        {"empty entry left out", {"A=1", "", "B="}, std::string("A=1\0B=\0\0", 8)},
+        {"value kept exactly", {"GRAPHICS=4 "}, std::string("GRAPHICS=4 \0\0", 13)},
+    };
+    for (const auto& c : cases) {
+        platform::testing::set_environment(c.entries);
+        auto block = platform::environment_block();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data()), block.size()), c.block)
+            << c.name;
+    }
+}
+
+TEST_F(console, dos_version_is_3_30_unless_set) {
+    EXPECT_EQ(platform::dos_version(), 3 * 256 + 30);
+    platform::testing::set_dos_version(0x0114);
+    EXPECT_EQ(platform::dos_version(), 0x0114);
+}
+
+// ------------------------------------------------------------ line reading
+
+// Reads every piece the way the data reader does (200-byte buffer) until the
+// end, and a few calls beyond it.
+std::vector<std::string> read_all_lines(platform::stream* s, int calls_after_end = 2) {
+    std::vector<std::string> pieces;
+    char buffer[200];
+    for (;;) {
+        int n = platform::read_line(s, buffer, sizeof buffer);
+        if (n < 0) break;
+        EXPECT_LE(n, 199);
+        EXPECT_EQ(buffer[n], '\0');
+        pieces.emplace_back(buffer, static_cast<std::size_t>(n));
+    }
+    for (int i = 0; i < calls_after_end; ++i) {
+        EXPECT_EQ(platform::read_line(s, buffer, sizeof buffer), -1) << "input stays ended";
+    }
+    return pieces;
+}
+
+struct line_case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> pieces;
+};
+
+const std::string long_line(450, 'x');
+
+const line_case line_cases[] = {
+    {"plain lines", "1 2\n3 4\n", {"1 2\n", "3 4\n"}},
+    {"CRLF lines", "1 2\r\n3 4\r\n", {"1 2\n", "3 4\n"}},
+    {"carriage return inside a line is dropped", "a\rb\n", {"ab\n"}},
+    {"last line without a line feed", "1 2\n3 4", {"1 2\n", "3 4"}},
+    {"last line ending in a carriage return", "1 2\r", {"1 2"}},
+    {"only carriage returns", "\r\r\r", {}},
+    {"empty input", "", {}},
+    {"empty lines", "\n\n5\n", {"\n", "\n", "5\n"}},
+    {"Ctrl-Z ends the input mid-line", std::string("1 2\n3\x1A" "4 5\n6\n"), {"1 2\n", "3"}},
+    {"Ctrl-Z at the start", std::string("\x1A" "1 2\n"), {}},
+    {"Ctrl-Z right after a line feed", std::string("1 2\n\x1A\n"), {"1 2\n"}},
+    {"NUL bytes are kept and counted", std::string("a\0b\n\0\n", 6),
+     {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
+    {"long line in pieces of 199", long_line + "\n",
+     {long_line.substr(0, 199), long_line.substr(199, 199), long_line.substr(398) + "\n"}},
+    {"exactly 199 characters, then the line feed alone", std::string(199, 'y') + "\nz\n",
+     {std::string(199, 'y'), "\n", "z\n"}},
+    {"high bytes", "\xE9t\xE9\n", {"\xE9t\xE9\n"}},
+};
+
+TEST_F(console, line_reading_from_the_standard_input) {
+    for (const auto& c : line_cases) {
+        platform::testing::set_standard_input(c.input);
+        EXPECT_EQ(read_all_lines(platform::standard_input()), c.pieces) << c.name;
+    }
+}
+
+TEST_F(console, line_reading_from_a_file) {
+    for (const auto& c : line_cases) {
+        platform::stream* s = platform::open_file(make_file(c.input).c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(read_all_lines(s), c.pieces) << c.name;
+    }
+}
+
+TEST_F(console, line_reading_across_buffer_refills) {
+    std::string input;
+    std::vector<std::string> want;
+    for (int i = 0; i < 30000; ++i) {
+        std::string line = std::to_string(i) + " " + std::to_string(i * 7) + "\r\n";
+        input += line;
+        want.push_back(std::to_string(i) + " " + std::to_string(i * 7) + "\n");
+    }
+    platform::stream* s = platform::open_file(make_file(input).c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(read_all_lines(s), want);
+}
+
+TEST_F(console, line_reading_with_small_or_no_buffers) {
+    platform::testing::set_standard_input("abc\n");
+    char buffer[4] = {'q', 'q', 'q', 'q'};
+    EXPECT_EQ(platform::read_line(platform::standard_input(), buffer, 1), -1);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(platform::read_line(platform::standard_input(), buffer, 0), -1);
+    EXPECT_EQ(platform::read_line(nullptr, buffer, 4), -1);
+    EXPECT_EQ(platform::read_line(platform::standard_input(), buffer, 2), 1);
+    EXPECT_EQ(std::string(buffer), "a");
+    EXPECT_EQ(platform::read_line(platform::standard_input(), buffer, 4), 3);
+    EXPECT_EQ(std::string(buffer), "bc\n");
+}
+
+TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
+    platform::testing::set_standard_input(std::string("a\r\nb\x1A" "c"));
+    std::string got;
+    for (int c; (c = platform::read_char(platform::standard_input())) >= 0;) got += static_cast<char>(c);
+    EXPECT_EQ(got, "a\nb");
+    EXPECT_EQ(platform::read_char(platform::standard_input()), -1);
+    EXPECT_EQ(platform::read_char(nullptr), -1);
+}
+
+TEST_F(console, files_that_cannot_be_opened) {
+    EXPECT_EQ(platform::open_file("/nonexistent/kurvo/data.txt"), nullptr);
+    EXPECT_EQ(platform::open_file("/tmp"), nullptr) << "a folder is not a data file";
+    EXPECT_EQ(platform::open_file(nullptr), nullptr);
+}
+
+TEST_F(console, console_device_is_the_terminal_stand_in_or_nothing) {
+    EXPECT_EQ(platform::open_file("/dev/con"), nullptr) << "no terminal after reset";
+    platform::testing::set_console_device(make_file("k").c_str());
+    platform::stream* con = platform::open_file("/dev/con");
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(platform::read_char(con), 'k');
+    EXPECT_EQ(platform::read_char(con), -1);
+    platform::testing::set_console_device(nullptr);
+    EXPECT_EQ(platform::open_file("/dev/con"), nullptr);
+    EXPECT_EQ(platform::open_file("/DEV/CON"), nullptr) << "only the exact name is the console";
+}
+
+// ---------------------------------------------------------------- key waits
+
+TEST_F(console, key_wait_in_text_mode_echoes_each_key_and_ends_at_once) {
+    platform::testing::set_keys("x\r");
+    EXPECT_EQ(platform::read_key_with_echo(), 'x');
+    EXPECT_EQ(platform::read_key_with_echo(), '\r');
+    EXPECT_EQ(platform::read_key_with_echo(), -1);
+    EXPECT_EQ(platform::read_key_with_echo(), -1);
+    EXPECT_EQ(platform::testing::take_console_output(), "x\r");
+}
+
+// A view that records what it was asked and answers with given keys.
+struct fake_view {
+    static inline int opened = 0, closed = 0, awaited = 0;
+    static inline int16_t opened_mode = 0;
+    static inline bool open_result = true;
+    static inline std::string keys;
+    static inline platform::screen_image last_screen;
+
+    static void reset(bool can_open, std::string answer) {
+        opened = closed = awaited = 0;
+        opened_mode = 0;
+        open_result = can_open;
+        keys = std::move(answer);
+        last_screen = {};
+    }
+    static bool open(int16_t mode) {
+        ++opened;
+        opened_mode = mode;
+        return open_result;
+    }
+    static int await_key(const platform::screen_image& screen) {
+        ++awaited;
+        last_screen = screen;
+        if (keys.empty()) return -1;
+        int key = static_cast<uint8_t>(keys[0]);
+        keys.erase(0, 1);
+        return key;
+    }
+    static void close() { ++closed; }
+};
+
+constexpr platform::view test_view{"test", fake_view::open, fake_view::await_key, fake_view::close};
+
+TEST_F(console, key_wait_in_graphics_mode_without_a_view_returns_at_once) {
+    platform::testing::set_keys("x");
+    platform::testing::set_standard_input("y");
+    platform::set_video_mode(6);
+    EXPECT_EQ(platform::read_key_with_echo(), -1);
+    EXPECT_EQ(platform::read_char(platform::standard_input()), -1);
+    EXPECT_EQ(platform::testing::take_console_output(), "") << "nothing echoed";
+    platform::set_video_mode(3);
+    EXPECT_EQ(platform::read_char(platform::standard_input()), 'y') << "the input was not consumed";
+}
+
+TEST_F(console, key_wait_in_graphics_mode_takes_the_views_key_and_draws_its_echo) {
+    fake_view::reset(true, "Zq");
+    platform::attach_view(&test_view);
+    EXPECT_EQ(fake_view::opened, 0) << "opened only when graphics mode starts";
+    platform::set_video_mode(4);
+    EXPECT_EQ(fake_view::opened, 1);
+    EXPECT_EQ(fake_view::opened_mode, 4);
+    platform::console_output('A');
+    platform::set_cursor_position(0, 0, 0);
+    EXPECT_EQ(platform::read_key_with_echo(), 'Z');
+    EXPECT_EQ(fake_view::awaited, 1);
+    EXPECT_EQ(fake_view::last_screen.width, 320);
+    EXPECT_EQ(fake_view::last_screen.index[2], 3) << "the view saw the A drawn before the wait";
+    EXPECT_EQ(platform::testing::cursor_column(), 1) << "the echoed key was drawn at the cursor";
+    EXPECT_NE(platform_reference::cell_picture(4, 0, 0),
+              platform_reference::cell_picture(4, 1, 0)) << "the Z stands in cell 0";
+    EXPECT_EQ(platform::testing::take_console_output(), "AZ");
+
+    platform::testing::set_console_device("/dev/null");
+    EXPECT_EQ(platform::read_char(platform::open_file("/dev/con")), 'q') << "no echo";
+    EXPECT_EQ(platform::testing::take_console_output(), "");
+    EXPECT_EQ(platform::read_key_with_echo(), -1) << "the view was closed";
+    EXPECT_EQ(platform::testing::take_console_output(), "");
+
+    platform::set_video_mode(3);
+    EXPECT_EQ(fake_view::closed, 1);
+    EXPECT_EQ(fake_view::awaited, 3);
+}
+
+TEST_F(console, a_view_that_cannot_open_is_detached) {
+    fake_view::reset(false, "k");
+    platform::attach_view(&test_view);
+    platform::set_video_mode(6);
+    EXPECT_EQ(platform::attached_view(), nullptr);
+    EXPECT_EQ(platform::read_key_with_echo(), -1);
+    EXPECT_EQ(fake_view::awaited, 0);
+    platform::set_video_mode(3);
+    EXPECT_EQ(fake_view::closed, 0);
+}
+
+TEST_F(console, a_data_file_is_read_in_graphics_mode_as_in_text_mode) {
+    platform::stream* s = platform::open_file(make_file("7").c_str());
+    platform::set_video_mode(5);
+    EXPECT_EQ(platform::read_char(s), '7');
+}
+
+}  // namespace

@@ -1,0 +1,421 @@
+// The process entry: exit status, standard output, snapshot, transcript,
+// and putting the terminal back on every way out.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <png.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/pc.h"
+#include "tests/platform/screen_reference.h"
+
+namespace {
+
+using platform_reference::set_pixel;
+
+// A fresh folder for one test's files.
+std::string scratch_folder() {
+    char name[] = "/tmp/kurvo-process-XXXXXX";
+    EXPECT_NE(::mkdtemp(name), nullptr);
+    return name;
+}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::string read_whole_file(const std::string& path) {
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+class process : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("KURVO_DISPLAY", "none", 1);
+        ::unsetenv("KURVO_SNAPSHOT");
+        ::unsetenv("KURVO_TRANSCRIPT");
+    }
+    void TearDown() override {
+        ::unsetenv("KURVO_SNAPSHOT");
+        ::unsetenv("KURVO_TRANSCRIPT");
+        platform::testing::reset();
+    }
+
+    static int run(void (*entry)(int, char**)) {
+        char name[] = "kurvo";
+        char* argv[] = {name, nullptr};
+        return platform::run_program(1, argv, entry);
+    }
+};
+
+TEST_F(process, exit_status) {
+    EXPECT_EQ(run([](int, char**) {}), 0);
+    EXPECT_EQ(run([](int, char**) { platform::exit_program(1); }), 1);
+    EXPECT_EQ(run([](int, char**) { platform::exit_program(3); }), 3);
+}
+
+TEST_F(process, arguments_arrive_as_the_shell_split_them) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    char w0[] = "kurvo", w1[] = "-l", w2[] = "\"My  plot\"", w3[] = "a\tb";
+    char* argv[] = {w0, w1, w2, w3, nullptr};
+    platform::run_program(4, argv, [](int argc, char** args) {
+        for (int i = 0; i < argc; ++i) seen.emplace_back(args[i]);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"kurvo", "-l", "\"My  plot\"", "a\tb"}));
+}
+
+TEST_F(process, text_output_reaches_standard_output_exactly_also_on_an_error_end) {
+    ::testing::internal::CaptureStdout();
+    int status = run([](int, char**) {
+        platform::console_write("KURVO version 2.0, interface version 2.0 for IBM PC \n");
+        std::string big(40000, 'b');
+        platform::console_write(big);
+        platform::console_printf("file %s not found\n", "x.dat");
+        platform::exit_program(1);
+    });
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "KURVO version 2.0, interface version 2.0 for IBM PC \n" + std::string(40000, 'b') +
+                       "file x.dat not found\n");
+}
+
+TEST_F(process, graphics_mode_text_is_drawn_not_printed) {
+    ::testing::internal::CaptureStdout();
+    run([](int, char**) {
+        platform::console_write("a");
+        platform::set_video_mode(6);
+        platform::console_write("invalid viewport\n");
+        platform::set_video_mode(3);
+        platform::console_write("b");
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ab");
+}
+
+// ---------------------------------------------------------------- snapshot
+
+struct png_picture {
+    bool ok = false;
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, color_type = 0;
+    std::vector<png_color> palette;
+    std::vector<std::vector<uint8_t>> index;  // one entry per pixel
+};
+
+png_picture read_png(const std::string& path) {
+    png_picture picture;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return picture;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return png_picture{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    picture.width = png_get_image_width(png, info);
+    picture.height = png_get_image_height(png, info);
+    picture.bit_depth = png_get_bit_depth(png, info);
+    picture.color_type = png_get_color_type(png, info);
+    png_colorp colors = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colors, &count) != 0) picture.palette.assign(colors, colors + count);
+    png_set_packing(png);  // one byte a pixel
+    png_read_update_info(png, info);
+    std::vector<std::vector<uint8_t>> rows(picture.height, std::vector<uint8_t>(picture.width));
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) pointers.push_back(row.data());
+    png_read_image(png, pointers.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    picture.index = std::move(rows);
+    picture.ok = true;
+    return picture;
+}
+
+// A picture with every colour of the mode in it, written by the plain
+// reference into video memory: a diagonal, a filled corner, the last pixel.
+void draw_test_picture(int16_t mode) {
+    int width = platform_reference::screen_width(mode);
+    int top = platform_reference::highest_color(mode);
+    for (int y = 0; y < 200; ++y) set_pixel(mode, y * width / 200, y, 1 + y % top);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x) set_pixel(mode, x, y, top);
+    set_pixel(mode, width - 1, 199, top);
+}
+
+struct snapshot_case {
+    int16_t mode;
+    png_uint_32 width;
+    int bit_depth;
+    std::vector<uint32_t> palette;  // 0xRRGGBB
+};
+
+const snapshot_case snapshot_cases[] = {
+    {4, 320, 2, {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}},
+    {5, 320, 2, {0x000000, 0x55FFFF, 0xFF5555, 0xFFFFFF}},
+    {6, 640, 1, {0x000000, 0xFFFFFF}},
+};
+
+int16_t snapshot_mode = 0;
+
+void check_snapshot(const snapshot_case& c, const std::string& path) {
+    png_picture picture = read_png(path);
+    ASSERT_TRUE(picture.ok) << path;
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, 200u);
+    EXPECT_EQ(picture.bit_depth, c.bit_depth);
+    EXPECT_EQ(picture.color_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(picture.palette.size(), c.palette.size());
+    for (std::size_t i = 0; i < c.palette.size(); ++i) {
+        uint32_t rgb = static_cast<uint32_t>(picture.palette[i].red) << 16 |
+                       static_cast<uint32_t>(picture.palette[i].green) << 8 | picture.palette[i].blue;
+        EXPECT_EQ(rgb, c.palette[i]) << "mode " << c.mode << " colour " << i;
+    }
+    // The expected picture, drawn again into a clean buffer.
+    platform::testing::reset();
+    platform::set_video_mode(c.mode);
+    draw_test_picture(c.mode);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < static_cast<int>(c.width); ++x)
+            wrong += picture.index[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] !=
+                     platform_reference::pixel(c.mode, x, y);
+    EXPECT_EQ(wrong, 0) << "mode " << c.mode;
+}
+
+TEST_F(process, snapshot_at_exit_in_graphics_mode) {
+    for (const auto& c : snapshot_cases) {
+        std::string folder = scratch_folder();
+        std::string path = folder + "/plot.png";
+        ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+        snapshot_mode = c.mode;
+        EXPECT_EQ(run([](int, char**) {
+                      platform::set_video_mode(snapshot_mode);
+                      draw_test_picture(snapshot_mode);
+                  }),
+                  0);
+        check_snapshot(c, path);
+        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"}) << "no file left over";
+    }
+}
+
+TEST_F(process, snapshot_when_text_mode_returns_before_the_screen_is_cleared) {
+    const snapshot_case& c = snapshot_cases[0];
+    std::string path = scratch_folder() + "/plot.png";
+    ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+    EXPECT_EQ(run([](int, char**) {
+                  platform::set_video_mode(4);
+                  draw_test_picture(4);
+                  platform::set_video_mode(3);
+                  platform::console_write("after");
+              }),
+              0);
+    check_snapshot(c, path);
+}
+
+TEST_F(process, no_snapshot_without_graphics_mode) {
+    std::string folder = scratch_folder();
+    ::setenv("KURVO_SNAPSHOT", (folder + "/plot.png").c_str(), 1);
+    EXPECT_EQ(run([](int, char**) { platform::console_write("usage\n"); }), 0);
+    EXPECT_TRUE(folder_entries(folder).empty());
+}
+
+TEST_F(process, a_snapshot_that_cannot_be_written_is_reported_and_fails_the_run) {
+    struct failing_case {
+        const char* name;
+        void (*entry)(int, char**);
+        int status;
+    };
+    const failing_case cases[] = {
+        {"normal end", [](int, char**) { platform::set_video_mode(6); }, 1},
+        {"mode set back to text", [](int, char**) {
+             platform::set_video_mode(6);
+             platform::set_video_mode(3);
+             platform::console_write("done\n");
+         }, 1},
+        {"an error end keeps its status", [](int, char**) {
+             platform::set_video_mode(6);
+             platform::exit_program(2);
+         }, 2},
+    };
+    for (const auto& c : cases) {
+        std::string folder = scratch_folder();
+        std::string path = folder + "/missing/plot.png";
+        ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        int status = run(c.entry);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(err, "kurvo: cannot write snapshot " + path + ": No such file or directory\n")
+            << c.name;
+        if (c.entry == cases[1].entry) {
+            EXPECT_EQ(out, "done\n") << "the run went on";
+        }
+    }
+}
+
+TEST_F(process, a_snapshot_over_a_folder_leaves_no_partial_file) {
+    std::string folder = scratch_folder();
+    std::string path = folder + "/plot.png";
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    int status = run([](int, char**) { platform::set_video_mode(4); });
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.rfind("kurvo: cannot write snapshot " + path + ": ", 0), 0u) << err;
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"}) << "no temporary left";
+}
+
+// -------------------------------------------------------------- transcript
+
+TEST_F(process, transcript_holds_every_console_byte_in_order) {
+    std::string path = scratch_folder() + "/run.txt";
+    ::setenv("KURVO_TRANSCRIPT", path.c_str(), 1);
+    ::testing::internal::CaptureStdout();
+    int status = run([](int, char**) {
+        platform::console_write("KURVO \n ");
+        platform::set_video_mode(6);
+        platform::console_printf("%s\n", "invalid window");
+        platform::console_output('7');
+        platform::set_video_mode(3);
+        platform::console_write("bye\n");
+    });
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_whole_file(path), "KURVO \n invalid window\n7bye\n");
+}
+
+TEST_F(process, a_transcript_that_cannot_be_written_is_reported) {
+    std::string path = scratch_folder() + "/no/run.txt";
+    ::setenv("KURVO_TRANSCRIPT", path.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    int status = run([](int, char**) {});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kurvo: cannot write transcript " + path + ": No such file or directory\n");
+    EXPECT_EQ(status, 1);
+}
+
+// --------------------------------------------------------- terminal restore
+
+int restored = 0;
+void count_restore() { ++restored; }
+
+TEST_F(process, terminal_restorers_run_once_on_every_way_out) {
+    struct end_case {
+        const char* name;
+        void (*entry)(int, char**);
+    };
+    const end_case cases[] = {
+        {"normal end", [](int, char**) { platform::add_terminal_restorer(count_restore); }},
+        {"error end", [](int, char**) {
+             platform::add_terminal_restorer(count_restore);
+             platform::add_terminal_restorer(count_restore);
+             platform::exit_program(1);
+         }},
+    };
+    for (const auto& c : cases) {
+        restored = 0;
+        run(c.entry);
+        EXPECT_EQ(restored, 1) << c.name;
+    }
+    restored = 0;
+    EXPECT_THROW(run([](int, char**) {
+                     platform::add_terminal_restorer(count_restore);
+                     throw std::runtime_error("unexpected");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(restored, 1) << "an unexpected exception";
+}
+
+void say_restored() { (void)!::write(2, "restored\n", 9); }
+
+int raised_signal = 0;
+
+void run_until_signal() {
+    char name[] = "kurvo";
+    char* argv[] = {name, nullptr};
+    ::setenv("KURVO_DISPLAY", "none", 1);
+    platform::run_program(1, argv, [](int, char**) {
+        platform::add_terminal_restorer(say_restored);
+        std::raise(raised_signal);
+    });
+}
+
+TEST(process_signals, a_signal_restores_the_terminal_and_ends_the_program) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        raised_signal = signal_number;
+        EXPECT_EXIT(run_until_signal(), ::testing::KilledBySignal(signal_number), "restored")
+            << "signal " << signal_number;
+    }
+}
+
+// A key from a terminal is taken without Enter, echoed by the console, and
+// the terminal is left as it was found.
+TEST(process_terminal, a_key_from_a_terminal_needs_no_enter_and_the_terminal_is_restored) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios before {};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a safety net only: the key is already waiting
+        ::close(master);
+        ::dup2(slave, STDIN_FILENO);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::setenv("KURVO_DISPLAY", "none", 1);
+        ::unsetenv("KURVO_SNAPSHOT");
+        ::unsetenv("KURVO_TRANSCRIPT");
+        static int key;
+        char name[] = "kurvo";
+        char* argv[] = {name, nullptr};
+        platform::run_program(1, argv, [](int, char**) { key = platform::read_key_with_echo(); });
+        struct termios after {};
+        ::tcgetattr(STDIN_FILENO, &after);
+        bool same = after.c_lflag == before.c_lflag && after.c_cc[VMIN] == before.c_cc[VMIN];
+        ::_exit(same ? key : 200);
+    }
+    ::close(slave);
+    ASSERT_EQ(::write(master, "k", 1), 1);  // no line end: a canonical read would wait
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 'k');
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A plain reading and writing of the adapter's frame buffer, written from
+// the layout of video memory alone, for checking the platform against it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace platform_reference {
+
+inline int row_start(int y) { return (y % 2) * 8192 + (y / 2) * 80; }
+
+// Pixel (x, y) of mode 4 or 5 (two bits, leftmost pixel in bits 7-6) or of
+// mode 6 (one bit, leftmost pixel in bit 7).
+inline int pixel(int16_t mode, int x, int y) {
+    const uint8_t* memory = platform::frame_buffer();
+    if (mode == 6) return (memory[row_start(y) + x / 8] >> (7 - x % 8)) & 1;
+    return (memory[row_start(y) + x / 4] >> (6 - 2 * (x % 4))) & 3;
+}
+
+inline void set_pixel(int16_t mode, int x, int y, int value) {
+    uint8_t* memory = platform::frame_buffer();
+    if (mode == 6) {
+        uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+        uint8_t& byte = memory[row_start(y) + x / 8];
+        byte = static_cast<uint8_t>(value ? (byte | bit) : (byte & ~bit));
+    } else {
+        int shift = 6 - 2 * (x % 4);
+        uint8_t& byte = memory[row_start(y) + x / 4];
+        byte = static_cast<uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
+    }
+}
+
+inline int screen_width(int16_t mode) { return mode == 6 ? 640 : 320; }
+inline int text_columns(int16_t mode) { return mode == 6 ? 80 : 40; }
+inline int highest_color(int16_t mode) { return mode == 6 ? 1 : 3; }
+
+// The pixels of one 8x8 character cell as ASCII art, one text per row:
+// '.' colour 0, otherwise the colour's digit.
+inline std::string cell_picture(int16_t mode, int row, int column) {
+    std::string art;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            int value = pixel(mode, column * 8 + c, row * 8 + r);
+            art += value == 0 ? '.' : static_cast<char>('0' + value);
+        }
+        art += '\n';
+    }
+    return art;
+}
+
+}  // namespace platform_reference

@@ -1,0 +1,336 @@
+// Video memory, the BIOS teletype in the graphics modes, the CRT ports and
+// the decoded screen.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/font.h"
+#include "platform/pc.h"
+#include "platform/view.h"
+#include "tests/platform/screen_reference.h"
+
+namespace {
+
+using platform_reference::cell_picture;
+using platform_reference::highest_color;
+using platform_reference::pixel;
+using platform_reference::set_pixel;
+using platform_reference::text_columns;
+
+class video : public ::testing::Test {
+protected:
+    void SetUp() override { platform::testing::reset(); }
+};
+
+// The picture a glyph should leave in its cell: the font's rows in the
+// mode's highest colour, every other pixel colour 0.
+std::string expected_cell(int16_t mode, uint8_t code) {
+    std::string art;
+    for (uint8_t bits : platform::glyph(code)) {
+        for (int c = 0; c < 8; ++c) {
+            art += (bits & (0x80 >> c)) ? static_cast<char>('0' + highest_color(mode)) : '.';
+        }
+        art += '\n';
+    }
+    return art;
+}
+
+// Every pixel of a cell set to one colour, so that a glyph's unlit pixels
+// show whether they replaced what was there.
+void fill_cell(int16_t mode, int row, int column, int value) {
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) set_pixel(mode, column * 8 + c, row * 8 + r, value);
+}
+
+std::string filled_cell(int value) {
+    std::string row(8, value == 0 ? '.' : static_cast<char>('0' + value));
+    std::string art;
+    for (int r = 0; r < 8; ++r) art += row + "\n";
+    return art;
+}
+
+TEST(row_offset, interlaced_rows) {
+    struct row_case {
+        int y;
+        int offset;
+    };
+    constexpr row_case cases[] = {
+        {0, 0}, {1, 0x2000}, {2, 80}, {3, 0x2000 + 80}, {100, 4000}, {198, 7920}, {199, 0x2000 + 7920},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::row_offset(c.y), c.offset) << "row " << c.y;
+}
+
+TEST_F(video, setting_a_mode_clears_the_buffer_and_homes_the_cursor) {
+    for (int16_t mode : {int16_t{4}, int16_t{5}, int16_t{6}, int16_t{3}}) {
+        uint8_t* memory = platform::frame_buffer();
+        for (int i = 0; i < platform::frame_buffer_size; ++i) memory[i] = static_cast<uint8_t>(i);
+        platform::set_cursor_position(0, 7, 9);
+        platform::set_video_mode(mode);
+        EXPECT_EQ(platform::video_mode(), mode);
+        EXPECT_EQ(platform::graphics_mode(), mode != 3);
+        int nonzero = 0;
+        for (int i = 0; i < platform::frame_buffer_size; ++i) nonzero += memory[i] != 0;
+        EXPECT_EQ(nonzero, 0) << "mode " << mode;
+        EXPECT_EQ(platform::testing::cursor_row(), 0);
+        EXPECT_EQ(platform::testing::cursor_column(), 0);
+    }
+}
+
+TEST_F(video, cursor_position_is_kept_within_the_screen) {
+    struct cursor_case {
+        int16_t mode, row, column;
+        int want_row, want_column;
+    };
+    constexpr cursor_case cases[] = {
+        {4, 3, 5, 3, 5},   {4, 24, 39, 24, 39}, {4, 30, 50, 24, 39}, {6, 24, 79, 24, 79},
+        {6, 25, 80, 24, 79}, {5, -1, -7, 0, 0},   {3, 10, 79, 10, 79},
+    };
+    for (const auto& c : cases) {
+        platform::set_video_mode(c.mode);
+        platform::set_cursor_position(0, c.row, c.column);
+        EXPECT_EQ(platform::testing::cursor_row(), c.want_row) << c.mode << " " << c.row;
+        EXPECT_EQ(platform::testing::cursor_column(), c.want_column) << c.mode << " " << c.column;
+    }
+}
+
+class teletype : public video, public ::testing::WithParamInterface<int16_t> {};
+
+INSTANTIATE_TEST_SUITE_P(graphics_modes, teletype, ::testing::Values(4, 5, 6));
+
+TEST_P(teletype, glyph_replaces_the_cell_in_the_highest_color) {
+    const int16_t mode = GetParam();
+    platform::set_video_mode(mode);
+    for (int column = 4; column <= 6; ++column) fill_cell(mode, 3, column, 1);
+    platform::set_cursor_position(0, 3, 5);
+    platform::console_output('R');
+    EXPECT_EQ(cell_picture(mode, 3, 5), expected_cell(mode, 'R'));
+    EXPECT_EQ(cell_picture(mode, 3, 4), filled_cell(1)) << "left neighbour untouched";
+    EXPECT_EQ(cell_picture(mode, 3, 6), filled_cell(1)) << "right neighbour untouched";
+    EXPECT_EQ(platform::testing::cursor_row(), 3);
+    EXPECT_EQ(platform::testing::cursor_column(), 6);
+}
+
+TEST_P(teletype, text_runs_on_and_wraps_at_the_right_edge) {
+    const int16_t mode = GetParam();
+    const int last = text_columns(mode) - 1;
+    platform::set_video_mode(mode);
+    platform::set_cursor_position(0, 10, static_cast<int16_t>(last - 1));
+    platform::console_write("Qjk");
+    EXPECT_EQ(cell_picture(mode, 10, last - 1), expected_cell(mode, 'Q'));
+    EXPECT_EQ(cell_picture(mode, 10, last), expected_cell(mode, 'j'));
+    EXPECT_EQ(cell_picture(mode, 11, 0), expected_cell(mode, 'k'));
+    EXPECT_EQ(platform::testing::cursor_row(), 11);
+    EXPECT_EQ(platform::testing::cursor_column(), 1);
+}
+
+TEST_P(teletype, writing_past_the_last_row_scrolls_up_one_text_row) {
+    const int16_t mode = GetParam();
+    const int last = text_columns(mode) - 1;
+    platform::set_video_mode(mode);
+    set_pixel(mode, 5, 2, 1);    // text row 0: scrolled away
+    set_pixel(mode, 6, 8 + 1, 1);  // text row 1: moves to row 0
+    platform::set_cursor_position(0, 24, static_cast<int16_t>(last));
+    platform::console_output('W');
+    EXPECT_EQ(cell_picture(mode, 23, last), expected_cell(mode, 'W'));
+    EXPECT_EQ(cell_picture(mode, 24, last), filled_cell(0));
+    EXPECT_EQ(pixel(mode, 5, 2), 0);
+    EXPECT_EQ(pixel(mode, 6, 1), 1);
+    EXPECT_EQ(pixel(mode, 6, 9), 0);
+    EXPECT_EQ(platform::testing::cursor_row(), 24);
+    EXPECT_EQ(platform::testing::cursor_column(), 0);
+}
+
+TEST_P(teletype, control_bytes_move_the_cursor_and_draw_nothing) {
+    const int16_t mode = GetParam();
+    struct control_case {
+        const char* name;
+        char byte;
+        int row, column;  // cursor before
+        int want_row, want_column;
+    };
+    const control_case cases[] = {
+        {"carriage return", '\r', 5, 10, 5, 0},
+        {"line feed is CR LF", '\n', 5, 10, 6, 0},
+        {"backspace", '\b', 5, 10, 5, 9},
+        {"backspace at the left edge", '\b', 5, 0, 5, 0},
+        {"bell", '\a', 5, 10, 5, 10},
+        {"tab to the next multiple of 8", '\t', 5, 10, 5, 16},
+        {"tab from a multiple of 8", '\t', 5, 8, 5, 16},
+    };
+    for (const auto& c : cases) {
+        platform::set_video_mode(mode);
+        for (int column = 0; column < text_columns(mode); ++column) fill_cell(mode, 5, column, 1);
+        platform::set_cursor_position(0, static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
+        platform::console_output(c.byte);
+        EXPECT_EQ(platform::testing::cursor_row(), c.want_row) << c.name;
+        EXPECT_EQ(platform::testing::cursor_column(), c.want_column) << c.name;
+        // A tab writes blanks over the cells it passes; nothing else draws.
+        for (int column = 0; column < text_columns(mode); ++column) {
+            bool blanked = c.byte == '\t' && column >= c.column && column < c.want_column;
+            EXPECT_EQ(cell_picture(mode, 5, column), filled_cell(blanked ? 0 : 1))
+                << c.name << " cell " << column;
+        }
+    }
+}
+
+TEST_P(teletype, line_feed_on_the_last_row_scrolls) {
+    const int16_t mode = GetParam();
+    platform::set_video_mode(mode);
+    fill_cell(mode, 24, 3, 1);
+    platform::set_cursor_position(0, 24, 7);
+    platform::console_output('\n');
+    EXPECT_EQ(cell_picture(mode, 23, 3), filled_cell(1));
+    EXPECT_EQ(cell_picture(mode, 24, 3), filled_cell(0));
+    EXPECT_EQ(platform::testing::cursor_row(), 24);
+    EXPECT_EQ(platform::testing::cursor_column(), 0);
+}
+
+TEST_P(teletype, other_control_codes_draw_their_glyph_as_the_bios_does) {
+    const int16_t mode = GetParam();
+    platform::set_video_mode(mode);
+    fill_cell(mode, 2, 2, 1);
+    platform::set_cursor_position(0, 2, 2);
+    platform::console_output('\x01');
+    platform::console_output('\x1B');
+    EXPECT_EQ(cell_picture(mode, 2, 2), expected_cell(mode, 0x01));
+    EXPECT_EQ(cell_picture(mode, 2, 3), expected_cell(mode, 0x1B));
+    EXPECT_EQ(platform::testing::cursor_column(), 4);
+}
+
+TEST_P(teletype, console_bytes_are_still_captured_in_graphics_mode) {
+    platform::set_video_mode(GetParam());
+    platform::console_printf("invalid %s\n", "viewport");
+    EXPECT_EQ(platform::testing::take_console_output(), "invalid viewport\n");
+}
+
+TEST_F(video, text_mode_leaves_video_memory_alone_and_follows_the_cursor) {
+    platform::console_write("ab\ncd\r");
+    EXPECT_EQ(platform::testing::take_console_output(), "ab\ncd\r");
+    EXPECT_EQ(platform::testing::cursor_row(), 1);
+    EXPECT_EQ(platform::testing::cursor_column(), 0);
+    int nonzero = 0;
+    for (int i = 0; i < platform::frame_buffer_size; ++i) nonzero += platform::frame_buffer()[i] != 0;
+    EXPECT_EQ(nonzero, 0);
+}
+
+TEST(font, printable_ascii_is_complete_and_distinct) {
+    std::set<platform::glyph_rows> seen;
+    for (int code = 0x21; code <= 0x7E; ++code) {
+        const auto& rows = platform::glyph(static_cast<uint8_t>(code));
+        EXPECT_NE(rows, platform::glyph_rows{}) << "code " << code << " is blank";
+        EXPECT_TRUE(seen.insert(rows).second) << "code " << code << " repeats another glyph";
+    }
+    EXPECT_EQ(platform::glyph(' '), platform::glyph_rows{});
+}
+
+TEST(font, capitals_and_digits_stand_in_rows_0_to_6) {
+    for (int code = 0; code < 256; ++code) {
+        bool capital_or_digit = (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9');
+        if (!capital_or_digit) continue;
+        const auto& rows = platform::glyph(static_cast<uint8_t>(code));
+        EXPECT_EQ(rows[7], 0) << static_cast<char>(code);
+        EXPECT_NE(rows[0], 0) << static_cast<char>(code) << " reaches the top row";
+        EXPECT_NE(rows[6], 0) << static_cast<char>(code) << " stands on row 6";
+    }
+}
+
+// A plain reference decoding of video memory to compare current_screen with.
+TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
+    struct palette_case {
+        int16_t mode;
+        int width, colors;
+        platform::rgb palette[4];
+    };
+    const palette_case cases[] = {
+        {4, 320, 4, {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}},
+        {5, 320, 4, {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0x55}, {0xFF, 0xFF, 0xFF}}},
+        {6, 640, 2, {{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        platform::testing::reset();
+        platform::set_video_mode(c.mode);
+        uint8_t* memory = platform::frame_buffer();
+        for (int i = 0; i < platform::frame_buffer_size; ++i) {
+            memory[i] = static_cast<uint8_t>((i * 37 + 11) & 0xFF);
+        }
+        platform::screen_image screen = platform::current_screen();
+        ASSERT_EQ(screen.width, c.width);
+        ASSERT_EQ(screen.height, 200);
+        EXPECT_EQ(screen.colors, c.colors);
+        ASSERT_EQ(screen.index.size(), static_cast<std::size_t>(c.width * 200));
+        for (int i = 0; i < c.colors; ++i) {
+            EXPECT_EQ(screen.palette[i].r, c.palette[i].r) << c.mode << " colour " << i;
+            EXPECT_EQ(screen.palette[i].g, c.palette[i].g) << c.mode << " colour " << i;
+            EXPECT_EQ(screen.palette[i].b, c.palette[i].b) << c.mode << " colour " << i;
+        }
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += screen.index[static_cast<std::size_t>(y * c.width + x)] != pixel(c.mode, x, y);
+        EXPECT_EQ(wrong, 0) << "mode " << c.mode;
+        int colors = -1;
+        platform::mode_palette(c.mode, &colors);
+        EXPECT_EQ(colors, c.colors);
+    }
+}
+
+TEST_F(video, text_mode_has_no_screen_image) {
+    EXPECT_EQ(platform::current_screen().width, 0);
+    EXPECT_TRUE(platform::current_screen().index.empty());
+}
+
+// ---------------------------------------------------------------- CRT ports
+
+int read_register(uint8_t index) {
+    platform::port_out(0x3D4, index);
+    return platform::port_in(0x3D5);
+}
+
+int cursor_address() { return read_register(14) * 256 + read_register(15); }
+
+TEST_F(video, crt_registers_give_the_cursor_address_and_follow_output) {
+    struct address_case {
+        int16_t mode, row, column;
+        int address;
+    };
+    constexpr address_case cases[] = {
+        {3, 0, 0, 0}, {3, 24, 79, 1999}, {3, 3, 7, 247}, {4, 24, 39, 999}, {6, 12, 34, 994},
+    };
+    for (const auto& c : cases) {
+        platform::set_video_mode(c.mode);
+        platform::set_cursor_position(0, c.row, c.column);
+        EXPECT_EQ(cursor_address(), c.address) << c.mode << " " << c.row << " " << c.column;
+        int before = cursor_address();
+        platform::console_output(' ');
+        EXPECT_NE(cursor_address(), before) << "a written space moves the cursor";
+        // The check of a machine without the controller reads the data port
+        // and then the index port: on a PC they differ.
+        platform::port_out(0x3D4, 15);
+        EXPECT_NE(platform::port_in(0x3D5), platform::port_in(0x3D4));
+    }
+}
+
+TEST_F(video, a_machine_that_is_not_a_pc) {
+    platform::testing::set_machine_is_pc(false);
+    int before = cursor_address();
+    platform::console_output(' ');
+    EXPECT_EQ(cursor_address(), before);
+    for (uint8_t index : {uint8_t{14}, uint8_t{15}, uint8_t{0}}) {
+        platform::port_out(0x3D4, index);
+        EXPECT_EQ(platform::port_in(0x3D5), platform::port_in(0x3D4)) << "index " << int{index};
+    }
+}
+
+TEST_F(video, console_sent_elsewhere_keeps_the_cursor_address_on_a_pc) {
+    platform::console_write("abc");
+    platform::testing::set_cursor_address_fixed(true);
+    int before = cursor_address();
+    EXPECT_EQ(before, 3);
+    platform::console_output(' ');
+    EXPECT_EQ(cursor_address(), before);
+    platform::port_out(0x3D4, 15);
+    EXPECT_NE(platform::port_in(0x3D5), platform::port_in(0x3D4));
+}
+
+}  // namespace
