@@ -8,10 +8,11 @@
 //   width <= 1:  [device-window clip] -> [dash] -> draw_line
 //   width  > 1:  [dash] -> wide line -> [device-window clip] -> draw_line
 //
-// The stages compute in 64-bit integers. For the device coordinates they
-// are meant for, that gives exactly the results of the 16-bit original;
-// it also keeps the arithmetic defined for any coordinates that reach them
-// unclipped (wide lines, or window clipping off).
+// The stages compute in 64-bit integers. Wherever 16-bit coordinates and
+// offsets with 32-bit interpolation products do not overflow (every
+// on-screen segment), that gives exactly their results; it also keeps the
+// arithmetic defined for any coordinates that reach the stages unclipped
+// (wide lines, or window clipping off).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -287,6 +287,15 @@ TEST_F(pipeline_test, zero_length_segments) {
     }
 }
 
+TEST_F(pipeline_test, the_dash_stage_before_any_style_draws_the_line_solid) {
+    // Wired for solid lines, the pattern still all zero: called directly,
+    // the stage has nothing to cut, and must not loop for ever.
+    package::set_line_width(1);
+    package::dashed_line(0, 0, 40, 10);
+    const segments whole = {{0, 0, 40, 10}};
+    EXPECT_EQ(recorded, whole);
+}
+
 // Pieces of a horizontal dashed line from x1, walked in plain steps along
 // the pattern: first element 0's length as a dash, then 2, 3, 0, 1, ...
 segments walked_dashes(int32_t x1, int32_t length, const int16_t pattern[4], int16_t y) {
