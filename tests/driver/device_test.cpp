@@ -135,6 +135,16 @@ TEST_F(machine_check_test, start_on_a_machine_that_is_not_a_pc_ends_with_status_
     EXPECT_EQ(device.draw_line, &driver::draw_2bit);
 }
 
+// A console whose output goes elsewhere leaves the cursor where it was; the
+// ports of a PC still read differently, so start-up goes on.
+TEST_F(machine_check_test, a_cursor_that_does_not_move_still_passes_on_a_pc) {
+    set_environment({"GRAPHICS=5"});
+    platform::testing::set_cursor_address_fixed(true);
+    driver::driver_start();
+    EXPECT_EQ(platform::video_mode(), 5);
+    EXPECT_EQ(platform::testing::take_console_output(), " ");
+}
+
 // ---------------------------------------------------------------- get_env
 
 struct env_case {

@@ -66,12 +66,15 @@ protected:
     // Both the frame buffer and the reference start from this picture: clear
     // for a drawer, random bytes for an eraser.
     frame begin_picture() {
-        frame f{bits()};
-        if (GetParam().erase) {
-            for (auto& b : f.bytes) b = static_cast<uint8_t>(random_byte(rng));
+        if (background.bytes.empty()) {
+            background = frame{bits()};
+            if (GetParam().erase) {
+                std::uniform_int_distribution<int> random_byte{0, 255};
+                for (auto& b : background.bytes) b = static_cast<uint8_t>(random_byte(rng));
+            }
         }
-        std::memcpy(platform::frame_buffer(), f.bytes.data(), f.bytes.size());
-        return f;
+        std::memcpy(platform::frame_buffer(), background.bytes.data(), background.bytes.size());
+        return background;
     }
 
     // Draws the line through the device record from each end in turn and
@@ -93,7 +96,7 @@ protected:
     }
 
     std::mt19937 rng{20240607};
-    std::uniform_int_distribution<int> random_byte{0, 255};
+    frame background{0, {}};
 };
 
 TEST_P(drawer_test, random_lines_on_the_screen_match_the_reference) {
