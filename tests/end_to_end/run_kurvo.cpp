@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,10 @@ run_result run_kurvo(const run_options& options) {
             dup2(null_fd, 0);
         } else {
             dup2(in_pipe[0], 0);
+        }
+        if (options.address_space_limit > 0) {
+            const rlimit limit{options.address_space_limit, options.address_space_limit};
+            setrlimit(RLIMIT_AS, &limit);
         }
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
@@ -116,7 +121,9 @@ run_result run_kurvo(const run_options& options) {
     close(out_pipe[0]);
     close(err_pipe[0]);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
+    result.max_rss_kb = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
     return result;

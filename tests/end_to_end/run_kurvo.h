@@ -1,6 +1,7 @@
 // Runs the real kurvo program as a child process and collects what it did.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct run_result {
     std::string out;         // standard output
     std::string err;         // standard error
     bool timed_out = false;  // killed after the time limit
+    long max_rss_kb = 0;     // the child's peak resident memory
 };
 
 struct run_options {
@@ -20,6 +22,8 @@ struct run_options {
     std::string stdin_data;         // fed to the standard input
     bool stdin_closed = false;      // no standard input at all (/dev/null)
     double time_limit = 10.0;       // seconds
+    size_t address_space_limit = 0; // bytes of address space for the child
+                                    // (RLIMIT_AS); 0 for no limit
 };
 
 run_result run_kurvo(const run_options& options);
