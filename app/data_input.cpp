@@ -155,8 +155,9 @@ void read_data(int argc, char** argv) {
     }
 
     // parse_option counts in 16 bits: it is shown at most INT16_MAX of the
-    // words left, which is more than any option takes except a quoted title
-    // of that many words.
+    // words left. That is more than any option takes, save a quoted title
+    // without its closing quote over that many words: the title then ends
+    // there and the words after it are read as options.
     while (next < argc) {
         int16_t count = static_cast<int16_t>(std::min(argc - next, int{INT16_MAX}));
         next += parse_option(count, argv + next);
