@@ -10,8 +10,8 @@
 //   then        the argument words, split at blanks and tabs, up to the
 //               first line feed
 //   the rest    the data, byte for byte
-// Key waits find no keys and the screen is headless, so every run goes
-// straight through. Each run must end through the program's exit with
+// Key waits find no keys, and the one view that shows the finished screen
+// answers at once, so every run goes straight through. Each run must end through the program's exit with
 // status 0 or 1; a crash, hang, leak or undefined behaviour is a finding.
 
 #include <sys/mman.h>
@@ -27,6 +27,7 @@
 #include "app/plot_settings.h"
 #include "fuzz/reset.h"
 #include "platform/pc.h"
+#include "platform/view.h"
 
 namespace {
 
@@ -69,6 +70,26 @@ std::vector<std::string> split_words(const uint8_t* data, size_t size) {
     return words;
 }
 
+// A view that nobody watches: it takes the finished screen at the key wait,
+// as a window would, and answers with no key.
+int lit_pixels = -1;
+
+bool open_view(int16_t) { return true; }
+
+int await_key(const platform::screen_image& screen) {
+    if (screen.index.size() != static_cast<size_t>(screen.width) * screen.height) std::abort();
+    lit_pixels = 0;
+    for (uint8_t i : screen.index) {
+        if (i >= screen.colors) std::abort();
+        lit_pixels += i != 0;
+    }
+    return -1;
+}
+
+void close_view() {}
+
+constexpr platform::view watching_view{"fuzz", open_view, await_key, close_view};
+
 void reset_all() {
     fuzz::reset_layers();
     app::reset_for_test();
@@ -88,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
     reset_all();
+    platform::attach_view(&watching_view);
+    lit_pixels = -1;
     if (graphics == '4' || graphics == '5') {
         const std::vector<std::string> env{std::string("GRAPHICS=") + graphics};
         platform::testing::set_environment(env);
@@ -120,7 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "exit status %d\n", status);
         std::abort();
     }
-    (void)platform::testing::take_console_output();
+    const std::string console = platform::testing::take_console_output();
+    // For replaying a finding: the run's console text and what it drew.
+    if (std::getenv("KURVO_FUZZ_SHOW") != nullptr)
+        std::fprintf(stderr, "status %d, %d pixels lit at the key wait, console:\n%s\n", status,
+                     lit_pixels, console.c_str());
     reset_all();
     return 0;
 }
