@@ -201,11 +201,11 @@ void draw_with(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     }
     put(a, p);
 
-    const auto move_row = [&a, &s, t] {
+    const auto move_row = [&] {
         a = static_cast<uint16_t>(a + s);
         s = static_cast<uint16_t>(t - s);
     };
-    const auto step_right = [&a, &p, ink] {
+    const auto step_right = [&] {
         p = static_cast<uint8_t>(p >> bits);
         if (p == 0) {
             p = ink;
