@@ -6,13 +6,17 @@
 // valid input gives a picture (the snapshot) and status 0. Never a crash, a
 // hang, a sanitizer report or a stray word on standard error.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -301,13 +305,12 @@ TEST_P(bad_input, ends_soundly) {
         options.args.push_back(data_path);
         break;
     case data_via::unreadable_file:
-        // Root reads a file whatever its permissions, so the case means
-        // something only for other users.
-        if (geteuid() == 0) {
-            GTEST_SKIP() << "running as root: permissions do not stop reading";
-        }
+        // Root reads a file whatever its permissions: the program then runs
+        // as an ordinary user, for whom the folder is open.
         write_file(data_path, c.data);
         ASSERT_EQ(chmod(data_path.c_str(), 0), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        options.unprivileged = true;
         options.args.push_back(data_path);
         break;
     }
@@ -319,6 +322,9 @@ TEST_P(bad_input, ends_soundly) {
     options.address_space_limit = address_space_limit;
 
     const run_result r = run_kurvo(options);
+    if (r.status == end_to_end::unprivileged_cannot_run) {
+        GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
+    }
 
     ASSERT_FALSE(r.timed_out) << "no end within " << options.time_limit << " s";
     EXPECT_LT(r.max_rss_kb, resident_limit_kb);
@@ -344,6 +350,112 @@ TEST_P(bad_input, ends_soundly) {
 INSTANTIATE_TEST_SUITE_P(all, bad_input, testing::ValuesIn(bad_input_cases()),
                          [](const testing::TestParamInfo<bad_input_case>& info) {
                              return info.param.name;
+                         });
+
+// ------------------------------------------ snapshot and transcript files
+
+// The snapshot and the transcript are written whole or not at all: a
+// failure is reported on standard error with the file's path and the
+// reason, makes the status 1, leaves no file behind, and spoils neither the
+// picture nor the other file.
+enum class broken_path {
+    missing_folder,     // the folder does not exist
+    is_directory,       // the path names a directory
+    unwritable_folder,  // the folder may not be written
+};
+
+struct output_file_case {
+    const char* name;
+    const char* setting;  // the environment variable that names the file
+    const char* what;     // how the message names it
+    broken_path path;
+    int reason;  // the errno whose text ends the message
+};
+
+constexpr output_file_case output_file_cases[] = {
+    {"snapshot_in_missing_folder", "KURVO_SNAPSHOT", "snapshot", broken_path::missing_folder,
+     ENOENT},
+    {"snapshot_onto_directory", "KURVO_SNAPSHOT", "snapshot", broken_path::is_directory, EISDIR},
+    {"snapshot_in_unwritable_folder", "KURVO_SNAPSHOT", "snapshot",
+     broken_path::unwritable_folder, EACCES},
+    {"transcript_in_missing_folder", "KURVO_TRANSCRIPT", "transcript",
+     broken_path::missing_folder, ENOENT},
+    {"transcript_onto_directory", "KURVO_TRANSCRIPT", "transcript", broken_path::is_directory,
+     EISDIR},
+    {"transcript_in_unwritable_folder", "KURVO_TRANSCRIPT", "transcript",
+     broken_path::unwritable_folder, EACCES},
+};
+
+std::vector<std::string> folder_entries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class output_file : public testing::TestWithParam<output_file_case> {};
+
+TEST_P(output_file, a_failed_write_is_reported_and_leaves_nothing) {
+    const output_file_case& c = GetParam();
+    const std::string dir = scratch_dir();
+    const std::string out = dir + "/out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    std::string path = out + "/file";
+    switch (c.path) {
+    case broken_path::missing_folder:
+        path = out + "/missing/file";
+        break;
+    case broken_path::is_directory:
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        break;
+    case broken_path::unwritable_folder:
+        // Root writes into any folder: the program then runs as an ordinary
+        // user, for whom the scratch folder is open.
+        ASSERT_EQ(chmod(out.c_str(), 0555), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        break;
+    }
+    const std::vector<std::string> before = folder_entries(out);
+
+    write_file(dir + "/data.txt", "0 0\n1 3\n2 1\n");
+    const bool snapshot_fails = std::string(c.setting) == "KURVO_SNAPSHOT";
+    const std::string other_path = dir + (snapshot_fails ? "/transcript.txt" : "/snapshot.png");
+    run_options options;
+    options.args = {dir + "/data.txt"};
+    options.env = {"GRAPHICS=4", std::string(c.setting) + "=" + path,
+                   (snapshot_fails ? "KURVO_TRANSCRIPT=" : "KURVO_SNAPSHOT=") + other_path};
+    options.time_limit = 5.0;  // a hang detector, not a timing
+    options.unprivileged = c.path == broken_path::unwritable_folder;
+    const run_result r = run_kurvo(options);
+    if (r.status == end_to_end::unprivileged_cannot_run) {
+        GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
+    }
+
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kurvo: cannot write " + std::string(c.what) + " " + path + ": " +
+                         std::strerror(c.reason) + "\n");
+    EXPECT_EQ(folder_entries(out), before) << "a partial or temporary file was left";
+    if (c.path == broken_path::is_directory) {
+        EXPECT_EQ(folder_entries(path).size(), 0u);
+    }
+    // The other file is written whole all the same.
+    const std::string other = read_file(other_path);
+    if (snapshot_fails) {
+        EXPECT_EQ(other.rfind(banner, 0), 0u);
+    } else {
+        EXPECT_EQ(other.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(all, output_file, testing::ValuesIn(output_file_cases),
+                         [](const testing::TestParamInfo<output_file_case>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -56,6 +57,12 @@ run_result run_kurvo(const run_options& options) {
         if (options.address_space_limit > 0) {
             const rlimit limit{options.address_space_limit, options.address_space_limit};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.unprivileged && geteuid() == 0) {
+            const gid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(126);
+            if (access(argv[0], X_OK) != 0) _exit(unprivileged_cannot_run);
         }
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);

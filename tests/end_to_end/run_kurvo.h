@@ -24,7 +24,14 @@ struct run_options {
     double time_limit = 10.0;       // seconds
     size_t address_space_limit = 0; // bytes of address space for the child
                                     // (RLIMIT_AS); 0 for no limit
+    bool unprivileged = false;      // when run as root, the child runs as the
+                                    // user nobody, so that file permissions
+                                    // apply to it (see unprivileged_cannot_run)
 };
+
+// The status of an unprivileged run when the user nobody may not run the
+// program where it was built.
+constexpr int unprivileged_cannot_run = 125;
 
 run_result run_kurvo(const run_options& options);
 
