@@ -256,7 +256,10 @@ TEST_F(two_bit_test, colour_0_changes_nothing) {
     struct segment {
         int16_t x1, y1, x2, y2;
     };
-    constexpr segment segments[] = {{0, 0, 319, 0}, {0, 0, 319, 199}, {3, 0, 3, 199}, {319, 0, 0, 199}, {7, 7, 7, 7}};
+    // Long lines down to the last row: stepping a mask of colour 0 would move
+    // on a byte at every pixel, past the end of the buffer.
+    constexpr segment segments[] = {{0, 0, 319, 0},   {0, 199, 319, 199}, {0, 0, 319, 199}, {0, 150, 319, 199},
+                                    {3, 0, 3, 199},   {319, 0, 0, 199},   {0, 0, 150, 199}, {7, 7, 7, 7}};
     for (const auto& s : segments) {
         driver::device.draw_line(s.x1, s.y1, s.x2, s.y2);
         driver::device.erase_line(s.x1, s.y1, s.x2, s.y2);
