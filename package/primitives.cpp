@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <tuple>
-#include <utility>
 
 #include "package/internal.h"
 #include "package/package.h"
@@ -46,51 +44,60 @@ double apply_row(const double (&row)[4], double x, double y, double z) {
 
 // Cuts the finite segment (x1, y1)-(x2, y2) to the stage box by the
 // parametric method: the point at t runs from end 1 (t = 0) to end 2
-// (t = 1), each edge narrows the range of t that lies inside. Half
-// differences keep the arithmetic finite however far apart the ends are;
-// the cut points are weighted sums of the ends for the same reason. An end
-// the cut leaves in place keeps its truncation, as on the integer path,
-// so a polyline's vertices still meet; a cut end is a point made up on the
+// (t = 1), and each edge of the box narrows the range of t that lies
+// inside. Half differences keep the arithmetic finite however far apart
+// the ends are. A cut end lies exactly on the edge that cut it; its other
+// coordinate is a weighted sum of the ends, which stays finite too. An end
+// the cut leaves in place keeps its truncation, as on the integer path, so
+// a polyline's vertices still meet; a cut end is a point made up on the
 // true line and goes to the nearest pixel. false when the segment misses
 // the box.
 bool cut_to_stage_box(double x1, double y1, double x2, double y2, int16_t (&ends)[4]) {
     const double hx = 0.5 * x2 - 0.5 * x1;
     const double hy = 0.5 * y2 - 0.5 * y1;
-    // The point at t is inside an edge when p * t <= q.
+    // Edges 0 and 1 are x = min and x = max, 2 and 3 are y = min and y = max.
+    // The point at t is inside edge i when p[i] * t <= q[i].
     const double p[4] = {-hx, hx, -hy, hy};
     const double q[4] = {0.5 * x1 - 0.5 * stage_box_min, 0.5 * stage_box_max - 0.5 * x1,
                          0.5 * y1 - 0.5 * stage_box_min, 0.5 * stage_box_max - 0.5 * y1};
+    constexpr double edge_value[4] = {stage_box_min, stage_box_max, stage_box_min, stage_box_max};
     double t_in = 0.0;
     double t_out = 1.0;
+    int in_edge = -1;
+    int out_edge = -1;
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0) return false;  // parallel to the edge and outside it
-        } else if (p[i] < 0.0) {
-            t_in = std::max(t_in, q[i] / p[i]);
-        } else {
-            t_out = std::min(t_out, q[i] / p[i]);
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0 && t > t_in) {
+            t_in = t;
+            in_edge = i;
+        } else if (p[i] > 0.0 && t < t_out) {
+            t_out = t;
+            out_edge = i;
         }
     }
     if (t_in > t_out) return false;
 
-    const auto cut_end = [&](double t) {
-        const auto pixel = [](double value) {
-            return to_int16_trunc(std::round(std::clamp(value, stage_box_min, stage_box_max)));
-        };
-        return std::pair{pixel(x1 * (1.0 - t) + x2 * t), pixel(y1 * (1.0 - t) + y2 * t)};
+    const auto pixel = [](double value) {
+        return to_int16_trunc(std::round(std::clamp(value, stage_box_min, stage_box_max)));
     };
-    if (t_in > 0.0) {
-        std::tie(ends[0], ends[1]) = cut_end(t_in);
-    } else {
-        ends[0] = to_int16_trunc(x1);
-        ends[1] = to_int16_trunc(y1);
-    }
-    if (t_out < 1.0) {
-        std::tie(ends[2], ends[3]) = cut_end(t_out);
-    } else {
-        ends[2] = to_int16_trunc(x2);
-        ends[3] = to_int16_trunc(y2);
-    }
+    const auto place_end = [&](int edge, double t, double x, double y, int16_t* end) {
+        if (edge < 0) {
+            end[0] = to_int16_trunc(x);
+            end[1] = to_int16_trunc(y);
+        } else if (edge < 2) {
+            end[0] = pixel(edge_value[edge]);
+            end[1] = pixel(y1 * (1.0 - t) + y2 * t);
+        } else {
+            end[0] = pixel(x1 * (1.0 - t) + x2 * t);
+            end[1] = pixel(edge_value[edge]);
+        }
+    };
+    place_end(in_edge, t_in, x1, y1, &ends[0]);
+    place_end(out_edge, t_out, x2, y2, &ends[2]);
     return true;
 }
 
