@@ -389,7 +389,6 @@ struct terminal_state {
     bool truecolor = true;
     int cell_width = 0;   // from the terminal's answer, 0 when unknown
     int cell_height = 0;
-    bool restorer_registered = false;
 };
 
 terminal_state terminal;
@@ -423,15 +422,20 @@ void release_fds() {
     terminal.tty_fd = terminal.in_fd = terminal.out_fd = -1;
 }
 
-// A control sequence the terminal sent as an answer rather than a key: a
-// query's late answer must not end a key wait.
-bool is_terminal_answer(std::string_view bytes) {
-    if (bytes.size() < 3 || bytes[0] != '\x1b') return false;
-    if (bytes[1] == '_' && bytes[2] == 'G') return true;
-    if (bytes[1] != '[') return false;
+// The length of the answer the terminal sent at the start of bytes, 0 when
+// they start with a key: a query's late answer must not end a key wait.
+size_t terminal_answer_length(std::string_view bytes) {
+    if (bytes.size() < 3 || bytes[0] != '\x1b') return 0;
+    if (bytes[1] == '_' && bytes[2] == 'G') {
+        const size_t end = bytes.find("\x1b\\", 3);
+        return end == std::string_view::npos ? bytes.size() : end + 2;
+    }
+    if (bytes[1] != '[') return 0;
     control_sequence cs;
-    if (!read_control_sequence(bytes, 0, cs)) return false;
-    return (cs.private_marker && cs.final == 'c') || (cs.final == 't' && !cs.parameters.empty());
+    if (!read_control_sequence(bytes, 0, cs)) return 0;
+    const bool answer =
+        (cs.private_marker && cs.final == 'c') || (cs.final == 't' && !cs.parameters.empty());
+    return answer ? cs.end : 0;
 }
 
 // Sends the queries and collects the answers until the primary device
@@ -541,11 +545,19 @@ bool open_terminal(terminal_graphics kind) {
         return false;
     }
 
+    // The restorer is in place and armed before anything changes, so that a
+    // signal at any moment finds the terminal restorable. The platform
+    // empties its list of restorers whenever it has run them, so each open
+    // registers again (a second registration is ignored).
+    terminal.saved_valid = ::tcgetattr(terminal.in_fd, &terminal.saved) == 0;
+    terminal.restore_text = restore_normal;
+    add_terminal_restorer(restore_terminal);
+    terminal.active = 1;
+
     // Keys without Enter and without echo; Enter arrives as a carriage
     // return, as on the PC. Ctrl-C still interrupts (and the restorer puts
     // the terminal back); suspending and quitting are off, since either
     // would leave the terminal in this state.
-    terminal.saved_valid = ::tcgetattr(terminal.in_fd, &terminal.saved) == 0;
     if (terminal.saved_valid) {
         struct termios raw = terminal.saved;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -556,12 +568,6 @@ bool open_terminal(terminal_graphics kind) {
         raw.c_cc[VSUSP] = _POSIX_VDISABLE;
         ::tcsetattr(terminal.in_fd, TCSANOW, &raw);
     }
-    if (!terminal.restorer_registered) {
-        add_terminal_restorer(restore_terminal);
-        terminal.restorer_registered = true;
-    }
-    terminal.restore_text = restore_normal;
-    terminal.active = 1;
     write_all(terminal.out_fd, "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J");
 
     const terminal_size s = current_terminal_size();
@@ -607,9 +613,11 @@ int await_terminal_key(const screen_image& screen) {
         const ssize_t n = ::read(terminal.in_fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return -1;
-        if (is_terminal_answer(std::string_view(buf, static_cast<size_t>(n)))) continue;
+        std::string_view got(buf, static_cast<size_t>(n));
+        for (size_t skip; (skip = terminal_answer_length(got)) > 0;) got.remove_prefix(skip);
+        if (got.empty()) continue;
         // The first byte is the key; the rest of an escape sequence goes.
-        return static_cast<unsigned char>(buf[0]);
+        return static_cast<unsigned char>(got[0]);
     }
 }
 

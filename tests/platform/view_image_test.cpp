@@ -1,0 +1,270 @@
+// Fitting, resampling and scaling the screen for the views.
+#include "platform/view_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tests/platform/view_test_support.h"
+
+namespace {
+
+using namespace platform;
+using view_test::art;
+using view_test::make_screen;
+using view_test::screen_from_art;
+
+screen_image blank(int width) { return make_screen(width, 200, [](int, int) { return 0; }); }
+
+TEST(ViewImage, PixelsAreSquareIn320AndTwiceAsTallIn640) {
+    EXPECT_EQ(display_size(blank(320)).width, 320);
+    EXPECT_EQ(display_size(blank(320)).height, 200);
+    EXPECT_EQ(display_size(blank(640)).width, 640);
+    EXPECT_EQ(display_size(blank(640)).height, 400);
+}
+
+TEST(ViewImage, WholeScaleIsTheLargestThatFits) {
+    struct scale_case {
+        int screen_width, width, height, scale;
+    };
+    constexpr scale_case cases[] = {
+        {320, 960, 600, 3},   {320, 959, 600, 2},  {320, 960, 599, 2},  {320, 4000, 600, 3},
+        {640, 1280, 800, 2},  {640, 1279, 800, 1}, {640, 640, 400, 1},
+        {320, 100, 100, 1},   // never below 1, even when it does not fit
+        {320, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(whole_scale_to_fit(blank(c.screen_width), c.width, c.height), c.scale)
+            << c.screen_width << " in " << c.width << "x" << c.height;
+}
+
+TEST(ViewImage, FitKeepsTheDeviceProportions) {
+    // Both modes show 16:10 (320:200 square pixels, 640:400 tall ones).
+    struct fit_case {
+        int screen_width, width, height, cell_width, cell_height, fit_width, fit_height;
+    };
+    constexpr fit_case cases[] = {
+        {320, 1000, 1000, 1, 1, 1000, 625},  // width limits
+        {640, 1000, 1000, 1, 1, 1000, 625},
+        {320, 800, 460, 1, 1, 736, 460},     // height limits: 460 * 1.6
+        {640, 800, 460, 1, 1, 736, 460},
+        {320, 320, 200, 1, 1, 320, 200},
+        // Half blocks of an 80x24 terminal with 1:2 cells: 80 x 48 squares.
+        {320, 80, 48, 2, 2, 76, 48},
+        {640, 80, 48, 2, 2, 76, 48},
+        // Cells 10 wide and 10 tall per half block (20-pixel rows).
+        {320, 100, 50, 20, 20, 80, 50},
+        {320, 1, 1, 1, 1, 1, 1},
+        {320, 0, 10, 1, 1, 0, 0},
+        {320, 10, 10, 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const size2 f = fit_to_grid(blank(c.screen_width), c.width, c.height, c.cell_width,
+                                    c.cell_height);
+        EXPECT_EQ(f.width, c.fit_width) << c.screen_width << " in " << c.width << "x" << c.height;
+        EXPECT_EQ(f.height, c.fit_height) << c.screen_width << " in " << c.width << "x" << c.height;
+    }
+}
+
+TEST(ViewImage, FitNeverExceedsTheGridAndStaysCloseToTheProportions) {
+    for (int width : {320, 640}) {
+        const screen_image screen = blank(width);
+        for (int w = 1; w < 300; w += 7)
+            for (int h = 1; h < 300; h += 11) {
+                const size2 f = fit_to_grid(screen, w, h, 1, 1);
+                ASSERT_GE(f.width, 1);
+                ASSERT_GE(f.height, 1);
+                ASSERT_LE(f.width, w);
+                ASSERT_LE(f.height, h);
+                // One side is full, the other within a pixel of 16:10.
+                ASSERT_TRUE(f.width == w || f.height == h);
+                if (f.width == w && f.height < h) {
+                    ASSERT_LE(std::abs(f.height - w * 10.0 / 16), 1.0);
+                }
+                if (f.height == h && f.width < w) {
+                    ASSERT_LE(std::abs(f.width - h * 16.0 / 10), 1.0);
+                }
+            }
+    }
+}
+
+TEST(ViewImage, ShrinkingKeepsOnePixelLinesAndTheHigherColour) {
+    const screen_image s = screen_from_art({
+        "#.......",
+        "........",
+        "...2....",
+        "..3.....",
+        "........",
+        "......1.",
+        "11111111",
+        "........",
+    });
+    const auto out = resample_max(s, 4, 4);
+    EXPECT_EQ(art(out, 4, 4),
+              "1...\n"
+              ".3..\n"
+              "...1\n"
+              "1111\n");
+}
+
+TEST(ViewImage, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
+    // A one-pixel vertical line stays one column wide and a horizontal one
+    // one row high, wherever they lie; nothing else is lit.
+    for (int line = 0; line < 320; line += 13) {
+        const screen_image s = make_screen(320, 200, [&](int x, int y) {
+            return x == line || y == line * 199 / 319 ? 1 : 0;
+        });
+        const int tw = 97, th = 61;
+        const auto out = resample_max(s, tw, th);
+        int lit_columns = 0, lit_rows = 0;
+        for (int x = 0; x < tw; ++x) {
+            bool all = true;
+            for (int y = 0; y < th; ++y) all = all && out[static_cast<size_t>(y) * tw + x] == 1;
+            lit_columns += all;
+        }
+        for (int y = 0; y < th; ++y) {
+            bool all = true;
+            for (int x = 0; x < tw; ++x) all = all && out[static_cast<size_t>(y) * tw + x] == 1;
+            lit_rows += all;
+        }
+        EXPECT_EQ(lit_columns, 1) << "vertical line at " << line;
+        EXPECT_EQ(lit_rows, 1) << "horizontal line at " << line * 199 / 319;
+        int lit = 0;
+        for (uint8_t v : out) lit += v;
+        EXPECT_EQ(lit, tw + th - 1) << "line at " << line;
+    }
+}
+
+TEST(ViewImage, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
+    std::mt19937 random(7);
+    const screen_image s = make_screen(320, 200, [&](int, int) {
+        return random() % 8 == 0 ? static_cast<int>(random() % 4) : 0;
+    });
+    for (int factor : {2, 4, 5, 8}) {
+        const int tw = 320 / factor, th = 200 / factor;
+        const auto out = resample_max(s, tw, th);
+        for (int ty = 0; ty < th; ++ty)
+            for (int tx = 0; tx < tw; ++tx) {
+                int m = 0;
+                for (int y = ty * factor; y < (ty + 1) * factor; ++y)
+                    for (int x = tx * factor; x < (tx + 1) * factor; ++x)
+                        m = std::max<int>(m, s.index[static_cast<size_t>(y) * 320 + x]);
+                ASSERT_EQ(out[static_cast<size_t>(ty) * tw + tx], m)
+                    << "factor " << factor << " at " << tx << "," << ty;
+            }
+    }
+}
+
+TEST(ViewImage, EnlargingTakesThePixelUnderEachCentre) {
+    std::mt19937 random(11);
+    const screen_image s = make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
+    struct size_case {
+        int width, height;
+    };
+    constexpr size_case sizes[] = {{640, 400}, {960, 600}, {736, 460}, {321, 201}, {1000, 625}};
+    for (const auto& z : sizes) {
+        const auto out = resample_max(s, z.width, z.height);
+        ASSERT_EQ(out.size(), static_cast<size_t>(z.width) * z.height);
+        for (int ty = 0; ty < z.height; ++ty)
+            for (int tx = 0; tx < z.width; ++tx) {
+                const int sx = static_cast<int>(std::floor((tx + 0.5) * 320 / z.width));
+                const int sy = static_cast<int>(std::floor((ty + 0.5) * 200 / z.height));
+                ASSERT_EQ(out[static_cast<size_t>(ty) * z.width + tx],
+                          s.index[static_cast<size_t>(sy) * 320 + sx])
+                    << z.width << "x" << z.height << " at " << tx << "," << ty;
+            }
+    }
+}
+
+TEST(ViewImage, ResampleRefusesWhatItCannotDo) {
+    EXPECT_TRUE(resample_max(blank(320), 0, 10).empty());
+    EXPECT_TRUE(resample_max(screen_image{}, 10, 10).empty());
+    screen_image short_of_pixels = blank(320);
+    short_of_pixels.index.resize(100);
+    EXPECT_TRUE(resample_max(short_of_pixels, 10, 10).empty());
+}
+
+// The memory as text: '.' border, digits the palette index whose value
+// (100 + index) is stored.
+std::string memory_art(const std::vector<uint32_t>& m, int w, int h) {
+    std::string out;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = m[static_cast<size_t>(y) * w + x];
+            out += v == 7 ? '.' : static_cast<char>('0' + (v - 100));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+constexpr std::array<uint32_t, 4> test_colors{100, 101, 102, 103};
+
+TEST(ViewImage, DrawScaledCentresWholeMultiplesWithABorder) {
+    const screen_image s = screen_from_art({
+        "1.2",
+        ".3.",
+    });
+    std::vector<uint32_t> m(10 * 7, 0xDEAD);
+    draw_scaled(s, 2, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), 10, 7, 40, 4});
+    EXPECT_EQ(memory_art(m, 10, 7),
+              "..........\n"
+              "..110022..\n"
+              "..110022..\n"
+              "..003300..\n"
+              "..003300..\n"
+              "..........\n"
+              "..........\n");
+}
+
+TEST(ViewImage, DrawScaledMakes640PixelsTwiceAsTall) {
+    std::mt19937 random(3);
+    const screen_image s = make_screen(640, 200, [&](int, int) { return static_cast<int>(random() % 2); });
+    const int w = 1280, h = 800;
+    std::vector<uint32_t> m(static_cast<size_t>(w) * h);
+    draw_scaled(s, 2, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), w, h, w * 4, 4});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(m[static_cast<size_t>(y) * w + x],
+                      100u + s.index[static_cast<size_t>(y / 4) * 640 + x / 2])
+                << x << "," << y;
+}
+
+TEST(ViewImage, DrawScaledCutsOffWhatDoesNotFit) {
+    // 320x200 at scale 1 in 100x50: the middle of the screen shows.
+    std::mt19937 random(5);
+    const screen_image s = make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
+    std::vector<uint32_t> m(100 * 50);
+    draw_scaled(s, 1, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), 100, 50, 400, 4});
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(m[static_cast<size_t>(y) * 100 + x],
+                      100u + s.index[static_cast<size_t>(y + 75) * 320 + x + 110]);
+}
+
+TEST(ViewImage, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
+    const screen_image s = screen_from_art({"12", "3."});
+    const std::array<uint32_t, 4> colors{0x000000, 0x112233, 0x445566, 0x778899};
+    struct size_case {
+        int bytes;
+        std::vector<uint8_t> expected_first_pixel;  // pixel (1,1): index 1
+    };
+    const size_case cases[] = {{1, {0x33}}, {2, {0x33, 0x22}}, {3, {0x33, 0x22, 0x11}},
+                               {4, {0x33, 0x22, 0x11, 0x00}}};
+    for (const auto& c : cases) {
+        // 4x4 pixels, pitch with 5 spare bytes that must stay untouched.
+        const int pitch = 4 * c.bytes + 5;
+        std::vector<uint8_t> m(static_cast<size_t>(pitch) * 4, 0xEE);
+        draw_scaled(s, 1, colors, 0xABCDEF, {m.data(), 4, 4, pitch, c.bytes});
+        for (int b = 0; b < c.bytes; ++b)
+            EXPECT_EQ(m[static_cast<size_t>(pitch + c.bytes + b)], c.expected_first_pixel[b])
+                << c.bytes << " bytes, byte " << b;
+        EXPECT_EQ(m[0], 0xEF) << c.bytes << " bytes: border";
+        for (int y = 0; y < 4; ++y)
+            for (int k = 4 * c.bytes; k < pitch; ++k)
+                EXPECT_EQ(m[static_cast<size_t>(y) * pitch + k], 0xEE) << c.bytes << " bytes";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,490 @@
+#include "tests/platform/view_test_support.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace view_test {
+
+screen_image make_screen(int width, int height, const std::function<int(int, int)>& index) {
+    screen_image s;
+    s.width = width;
+    s.height = height;
+    s.colors = width > 320 ? 2 : 4;
+    s.palette = width > 320 ? two_colors : four_colors;
+    s.index.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s.index[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(index(x, y));
+    return s;
+}
+
+screen_image screen_from_art(const std::vector<std::string>& rows) {
+    const int w = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    return make_screen(w, static_cast<int>(rows.size()), [&](int x, int y) {
+        const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        return c == '.' ? 0 : c == '#' ? 1 : c - '0';
+    });
+}
+
+std::string art(const std::vector<uint8_t>& index, int width, int height) {
+    std::string out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            const int v = i < index.size() ? index[i] : 0;
+            out += v == 0 ? '.' : static_cast<char>('0' + v);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+screen_image busy_screen(int width) {
+    const int top = width > 320 ? 1 : 3;
+    return make_screen(width, 200, [&](int x, int y) {
+        if (x == 0 || y == 0 || x == width - 1 || y == 199) return top;
+        if (y == x * 199 / (width - 1)) return width > 320 ? 1 : 2;
+        if (y >= 60 && y < 140 && width <= 320) return 1 + x * 3 / width;
+        if (y >= 60 && y < 140) return (x / 16) % 2;
+        return 0;
+    });
+}
+
+bool same_color(rgb a, rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// ------------------------------------------------------------------- sixel
+
+namespace {
+
+int number_at(std::string_view s, size_t& at) {
+    int n = 0;
+    bool any = false;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+        n = std::min(100000, n * 10 + (s[at] - '0'));
+        ++at;
+        any = true;
+    }
+    return any ? n : -1;
+}
+
+std::vector<int> numbers_at(std::string_view s, size_t& at) {
+    std::vector<int> v;
+    for (;;) {
+        v.push_back(number_at(s, at));
+        if (at < s.size() && s[at] == ';') {
+            ++at;
+            continue;
+        }
+        return v;
+    }
+}
+
+}  // namespace
+
+sixel_image decode_sixel(std::string_view stream) {
+    sixel_image img;
+    const size_t start = stream.find("\x1bP");
+    if (start == std::string_view::npos) return img;
+    size_t at = start + 2;
+    const std::vector<int> intro = numbers_at(stream, at);
+    if (at >= stream.size() || stream[at] != 'q') return img;
+    ++at;
+    if (intro.size() >= 2) img.background_mode = intro[1];
+    const size_t end = stream.find("\x1b\\", at);
+    if (end == std::string_view::npos) return img;
+    const std::string_view data = stream.substr(at, end - at);
+
+    int x = 0, y = 0, color = 0;
+    auto paint = [&](int bits, int count) {
+        for (int n = 0; n < count; ++n, ++x)
+            for (int k = 0; k < 6; ++k) {
+                if ((bits >> k & 1) == 0) continue;
+                if (x >= img.width || y + k >= img.height) {
+                    ++img.outside;
+                    continue;
+                }
+                const size_t i = static_cast<size_t>(y + k) * img.width + x;
+                img.pixel[i] = color;
+                ++img.paints[i];
+            }
+    };
+    for (size_t i = 0; i < data.size();) {
+        const char c = data[i];
+        if (c == '"') {
+            ++i;
+            const std::vector<int> r = numbers_at(data, i);
+            if (r.size() == 4) {
+                img.aspect_numerator = r[0];
+                img.aspect_denominator = r[1];
+                img.width = r[2];
+                img.height = r[3];
+                img.pixel.assign(static_cast<size_t>(img.width) * img.height, -1);
+                img.paints.assign(img.pixel.size(), 0);
+            }
+        } else if (c == '#') {
+            ++i;
+            const std::vector<int> r = numbers_at(data, i);
+            if (r.empty() || r[0] < 0 || r[0] > 255) return img;
+            color = r[0];
+            if (r.size() == 5 && r[1] == 2) {
+                auto level = [](int pct) { return static_cast<uint8_t>((pct * 255 + 50) / 100); };
+                img.registers[static_cast<size_t>(color)] = {level(r[2]), level(r[3]), level(r[4])};
+            }
+        } else if (c == '!') {
+            ++i;
+            const int count = number_at(data, i);
+            if (i >= data.size() || count < 0) return img;
+            paint(data[i] - 63, count);
+            ++i;
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else if (c == '-') {
+            x = 0;
+            y += 6;
+            ++i;
+        } else if (c >= '?' && c <= '~') {
+            paint(c - 63, 1);
+            ++i;
+        } else {
+            return img;  // nothing else belongs in the data
+        }
+    }
+    img.complete = true;
+    return img;
+}
+
+// ------------------------------------------------------------------- kitty
+
+std::vector<kitty_command> kitty_commands(std::string_view stream) {
+    std::vector<kitty_command> out;
+    for (size_t at = stream.find("\x1b_G"); at != std::string_view::npos;
+         at = stream.find("\x1b_G", at)) {
+        const size_t end = stream.find("\x1b\\", at);
+        if (end == std::string_view::npos) break;
+        const std::string_view body = stream.substr(at + 3, end - at - 3);
+        const size_t semi = body.find(';');
+        out.push_back({std::string(body.substr(0, semi)),
+                       semi == std::string_view::npos ? std::string()
+                                                      : std::string(body.substr(semi + 1))});
+        at = end + 2;
+    }
+    return out;
+}
+
+std::string decode_base64(std::string_view text) {
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else continue;  // padding
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((acc >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+uint32_t big_endian(std::string_view s, size_t at) {
+    return uint32_t{static_cast<uint8_t>(s[at])} << 24 |
+           uint32_t{static_cast<uint8_t>(s[at + 1])} << 16 |
+           uint32_t{static_cast<uint8_t>(s[at + 2])} << 8 | uint32_t{static_cast<uint8_t>(s[at + 3])};
+}
+
+}  // namespace
+
+png_picture decode_png(std::string_view bytes) {
+    png_picture p;
+    // The header fields and the palette straight from the chunks.
+    if (bytes.size() < 33 || bytes.substr(1, 3) != "PNG") return p;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = big_endian(bytes, at);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (at + 12 + length > bytes.size()) return p;
+        const std::string_view data = bytes.substr(at + 8, length);
+        if (type == "IHDR") {
+            p.width = static_cast<int>(big_endian(data, 0));
+            p.height = static_cast<int>(big_endian(data, 4));
+            p.bit_depth = static_cast<uint8_t>(data[8]);
+            p.paletted = data[9] == 3;
+        } else if (type == "PLTE") {
+            for (size_t i = 0; i + 3 <= data.size(); i += 3)
+                p.palette.push_back({static_cast<uint8_t>(data[i]), static_cast<uint8_t>(data[i + 1]),
+                                     static_cast<uint8_t>(data[i + 2])});
+        }
+        at += 12 + length;
+    }
+    // The pixels through libpng's simple reader.
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return p;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb_bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb_bytes.data(), 0, nullptr)) return p;
+    const size_t n = static_cast<size_t>(image.width) * image.height;
+    p.pixels.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        p.pixels[i] = {rgb_bytes[3 * i], rgb_bytes[3 * i + 1], rgb_bytes[3 * i + 2]};
+    if (p.paletted) {
+        p.index.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const auto e = std::find_if(p.palette.begin(), p.palette.end(),
+                                        [&](rgb c) { return same_color(c, p.pixels[i]); });
+            p.index[i] = static_cast<uint8_t>(e - p.palette.begin());
+        }
+    }
+    p.ok = true;
+    return p;
+}
+
+png_picture decode_kitty(std::string_view stream) {
+    std::string payload;
+    bool started = false;
+    for (const kitty_command& c : kitty_commands(stream)) {
+        if (!started && c.keys.find("a=T") == std::string::npos) continue;
+        started = true;
+        payload += c.payload;
+        if (c.keys.find("m=1") == std::string::npos) break;
+    }
+    if (!started) return {};
+    return decode_png(decode_base64(payload));
+}
+
+// ------------------------------------------------------- terminal screen
+
+rgb xterm_color(int n) {
+    constexpr rgb base[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},   {205, 205, 0},
+                              {0, 0, 238},     {205, 0, 205},   {0, 205, 205}, {229, 229, 229},
+                              {127, 127, 127}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
+                              {92, 92, 255},   {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    if (n < 16) return base[std::max(0, n)];
+    if (n >= 232) {
+        const uint8_t g = static_cast<uint8_t>(8 + 10 * (n - 232));
+        return {g, g, g};
+    }
+    constexpr uint8_t level[6] = {0, 95, 135, 175, 215, 255};
+    const int c = n - 16;
+    return {level[c / 36], level[c / 6 % 6], level[c % 6]};
+}
+
+int packed(rgb c) { return c.r << 16 | c.g << 8 | c.b; }
+
+terminal_screen run_terminal(std::string_view s, int columns, int rows) {
+    terminal_screen t;
+    t.columns = columns;
+    t.rows = rows;
+    t.cells.assign(static_cast<size_t>(columns) * rows, terminal_cell{});
+    int fg = -1, bg = -1;
+    auto sgr = [&](const std::vector<int>& p) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            const int v = p[i] < 0 ? 0 : p[i];
+            if (v == 0) fg = bg = -1;
+            else if (v == 39) fg = -1;
+            else if (v == 49) bg = -1;
+            else if (v >= 30 && v <= 37) fg = packed(xterm_color(v - 30));
+            else if (v >= 40 && v <= 47) bg = packed(xterm_color(v - 40));
+            else if (v >= 90 && v <= 97) fg = packed(xterm_color(v - 90 + 8));
+            else if (v >= 100 && v <= 107) bg = packed(xterm_color(v - 100 + 8));
+            else if ((v == 38 || v == 48) && i + 1 < p.size()) {
+                int color = -1;
+                if (p[i + 1] == 5 && i + 2 < p.size()) {
+                    color = packed(xterm_color(p[i + 2]));
+                    i += 2;
+                } else if (p[i + 1] == 2 && i + 4 < p.size()) {
+                    color = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+                    i += 4;
+                }
+                (v == 38 ? fg : bg) = color;
+            }
+        }
+    };
+    for (size_t at = 0; at < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[at]);
+        if (c == 0x1b && at + 1 < s.size()) {
+            const char kind = s[at + 1];
+            if (kind == '[') {
+                size_t i = at + 2;
+                bool priv = false;
+                if (i < s.size() && (s[i] == '?' || s[i] == '>')) {
+                    priv = true;
+                    ++i;
+                }
+                const std::vector<int> p = numbers_at(s, i);
+                if (i >= s.size()) break;
+                const char final = s[i];
+                at = i + 1;
+                if (priv) continue;
+                if (final == 'H' || final == 'f') {
+                    t.cursor_row = std::clamp((p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1, 0, rows - 1);
+                    t.cursor_column =
+                        std::clamp((p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1, 0, columns - 1);
+                } else if (final == 'J' && !p.empty() && p[0] == 2) {
+                    t.cells.assign(t.cells.size(), terminal_cell{});
+                } else if (final == 'm') {
+                    sgr(p);
+                }
+            } else if (kind == '_' || kind == 'P' || kind == ']') {
+                const size_t end = s.find("\x1b\\", at + 2);
+                at = end == std::string_view::npos ? s.size() : end + 2;
+            } else {
+                at += 2;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            t.cursor_row = std::min(rows - 1, t.cursor_row + 1);
+            t.cursor_column = 0;
+            ++at;
+            continue;
+        }
+        if (c == '\r') {
+            t.cursor_column = 0;
+            ++at;
+            continue;
+        }
+        if (c < 0x20) {
+            ++at;
+            continue;
+        }
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (t.cursor_column < columns) {
+            terminal_cell& cell = t.cells[static_cast<size_t>(t.cursor_row) * columns + t.cursor_column];
+            cell.text = std::string(s.substr(at, len));
+            cell.fg = fg;
+            cell.bg = bg;
+            ++t.cursor_column;
+        }
+        at += len;
+    }
+    return t;
+}
+
+// ----------------------------------------------------- pseudo-terminal
+
+namespace {
+
+void set_size(int fd, pty_size size) {
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(size.columns);
+    ws.ws_row = static_cast<unsigned short>(size.rows);
+    ws.ws_xpixel = static_cast<unsigned short>(size.pixel_width);
+    ws.ws_ypixel = static_cast<unsigned short>(size.pixel_height);
+    ::ioctl(fd, TIOCSWINSZ, &ws);
+}
+
+}  // namespace
+
+pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
+                           const pty_responder& respond, double time_limit_seconds) {
+    pty_result result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
+    const std::string slave_name = ::ptsname(master);
+    set_size(master, size);
+    // The test holds the slave side open as well, so that reading the
+    // master never fails while the child is starting or ending; the child's
+    // end is seen by waiting for it.
+    const int held_slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    if (held_slave < 0) {
+        ::close(master);
+        return result;
+    }
+    result.modes_read = ::tcgetattr(held_slave, &result.before) == 0;
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(held_slave);
+        ::close(master);
+        return result;
+    }
+    if (pid == 0) {
+        // A new session whose controlling terminal is the slave side.
+        ::setsid();
+        const int slave = ::open(slave_name.c_str(), O_RDWR);
+        if (slave < 0) ::_exit(126);
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        if (slave > 1) ::close(slave);
+        ::close(master);
+        ::close(held_slave);
+        ::_exit(child());
+    }
+
+    using clock = std::chrono::steady_clock;
+    const auto deadline =
+        clock::now() + std::chrono::milliseconds(static_cast<int>(time_limit_seconds * 1000));
+    bool ended = false;
+    int wait_status = 0;
+    for (;;) {
+        if (clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            result.timed_out = true;
+            break;
+        }
+        struct pollfd p {master, POLLIN, 0};
+        const int r = ::poll(&p, 1, 50);
+        if (r > 0) {
+            char buf[65536];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) result.output.append(buf, static_cast<size_t>(n));
+        }
+        const pty_action action = respond(result.output);
+        if (action.resize.columns > 0) set_size(master, action.resize);
+        if (!action.keys.empty() && ::write(master, action.keys.data(), action.keys.size()) < 0)
+            break;
+        if (::waitpid(pid, &wait_status, WNOHANG) == pid) {
+            ended = true;
+            // What it wrote last is still to be read.
+            while (::poll(&p, 1, 0) > 0) {
+                char buf[65536];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                result.output.append(buf, static_cast<size_t>(n));
+            }
+            break;
+        }
+    }
+    while (!ended) {
+        if (::waitpid(pid, &wait_status, WNOHANG) == pid) break;
+        if (clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            result.timed_out = true;
+            ::waitpid(pid, &wait_status, 0);
+            break;
+        }
+        ::usleep(10000);
+    }
+    if (!result.timed_out)
+        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                               : 128 + WTERMSIG(wait_status);
+    result.modes_read = result.modes_read && ::tcgetattr(held_slave, &result.after) == 0;
+    ::close(held_slave);
+    ::close(master);
+    return result;
+}
+
+}  // namespace view_test

@@ -1,0 +1,140 @@
+// Pictures and decoders for the view tests: screens built by hand, and
+// readers that turn what a view wrote (sixel, kitty graphics, half blocks in
+// a terminal, PNG) back into pixels, written from the formats' definitions.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/view.h"
+
+namespace view_test {
+
+using platform::rgb;
+using platform::screen_image;
+
+// Four colours that differ in every channel, and the 640-pixel mode's two.
+constexpr std::array<rgb, 4> four_colors{{{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF},
+                                          {0xFF, 0xFF, 0xFF}}};
+constexpr std::array<rgb, 4> two_colors{{{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0, 0, 0}, {0, 0, 0}}};
+
+// A screen whose pixel (x, y) is index(x, y).
+screen_image make_screen(int width, int height, const std::function<int(int, int)>& index);
+
+// A screen drawn as text, one string a row: '.' is index 0, '1'..'3' the
+// others ('#' is 1). Width 320 or less gives square pixels.
+screen_image screen_from_art(const std::vector<std::string>& rows);
+
+// Indices as text in the same characters, one row a line.
+std::string art(const std::vector<uint8_t>& index, int width, int height);
+
+// A test screen for the full-size modes: a one-pixel frame round the edge in
+// the highest colour, vertical stripes of every colour, and a one-pixel
+// diagonal.
+screen_image busy_screen(int width);
+
+bool same_color(rgb a, rgb b);
+
+// ------------------------------------------------------------------- sixel
+
+struct sixel_image {
+    bool complete = false;         // introducer, data and terminator found
+    int width = 0, height = 0;     // raster attributes
+    int aspect_numerator = 0, aspect_denominator = 0;
+    int background_mode = -1;      // the second introducer parameter
+    std::array<rgb, 256> registers{};  // defined colours, 0..255 scale
+    std::vector<int> pixel;        // register painted last, -1 for none
+    std::vector<int> paints;       // how often each pixel was painted
+    int outside = 0;               // bits painted outside the raster
+};
+sixel_image decode_sixel(std::string_view stream);
+
+// ------------------------------------------------------------------- kitty
+
+struct kitty_command {
+    std::string keys;     // the control data, e.g. "a=T,f=100,m=1"
+    std::string payload;  // base64 text
+};
+std::vector<kitty_command> kitty_commands(std::string_view stream);
+
+struct png_picture {
+    bool ok = false;
+    int width = 0, height = 0;
+    int bit_depth = 0;
+    bool paletted = false;
+    std::vector<rgb> palette;
+    std::vector<uint8_t> index;  // paletted: the indices
+    std::vector<rgb> pixels;     // every pixel's colour
+};
+png_picture decode_png(std::string_view bytes);
+std::string decode_base64(std::string_view text);
+
+// The image the stream transmits: the payloads from the command with a=T to
+// the one with m=0, decoded. Empty (ok false) when there is none.
+png_picture decode_kitty(std::string_view stream);
+
+// ------------------------------------------------------- terminal screen
+
+// A small terminal: cursor positioning, erasing the screen, SGR colours
+// (24-bit and 256-colour) and printable UTF-8 characters; enough to read
+// back what the half-block view writes, or what tmux captures.
+struct terminal_cell {
+    std::string text = " ";
+    int fg = -1;  // 0xRRGGBB, -1 the default
+    int bg = -1;
+};
+struct terminal_screen {
+    int columns = 0, rows = 0;
+    std::vector<terminal_cell> cells;
+    int cursor_row = 0, cursor_column = 0;
+    const terminal_cell& at(int column, int row) const {
+        return cells[static_cast<size_t>(row) * columns + column];
+    }
+};
+terminal_screen run_terminal(std::string_view stream, int columns, int rows);
+
+// The colour of entry n of the xterm 256-colour palette, 16..255.
+rgb xterm_color(int n);
+int packed(rgb c);
+
+// ----------------------------------------------------- pseudo-terminal
+
+struct pty_size {
+    int columns, rows, pixel_width, pixel_height;
+};
+
+struct pty_result {
+    std::string output;      // everything written to the terminal
+    int status = -1;         // exit status, or 128 + signal
+    bool timed_out = false;  // killed at the time limit
+    struct termios before {};  // the terminal's modes before the child ran
+    struct termios after {};   // ... and after it ended
+    bool modes_read = false;
+};
+
+// What to do to the terminal: type keys, and resize it when columns is not 0.
+struct pty_action {
+    std::string keys;
+    pty_size resize{0, 0, 0, 0};
+    pty_action() = default;
+    pty_action(std::string k) : keys(std::move(k)) {}
+};
+
+// Runs child in a new process whose controlling terminal, standard input
+// and standard output are a new pseudo-terminal of the given size (standard
+// error stays the test's). Whenever output arrives, and now and then
+// besides, respond is given everything written so far and says what to do
+// (often nothing). Ends when the child has ended, or at the time limit,
+// when the child is killed.
+using pty_responder = std::function<pty_action(const std::string&)>;
+pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
+                           const pty_responder& respond, double time_limit_seconds = 10.0);
+
+}  // namespace view_test
