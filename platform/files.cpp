@@ -21,7 +21,9 @@ struct stream {
     int fd = -1;
     bool keyboard = false;  // the standard input or the console device: key waits
     bool ended = false;     // end of file, a read error, or Ctrl-Z: nothing more is read
-    std::vector<uint8_t> buffer;
+    // Filled by read() as it is needed; never cleared beforehand.
+    std::unique_ptr<uint8_t[]> buffer;
+    std::size_t capacity = 0;
     std::size_t pos = 0;
     std::size_t len = 0;
 };
@@ -48,7 +50,6 @@ void init_stream(stream& s, int fd, bool keyboard) {
     s.ended = false;
     s.pos = 0;
     s.len = 0;
-    s.buffer.clear();
 }
 
 // Fills the buffer once; false when nothing more can be had.
@@ -57,10 +58,13 @@ bool refill(stream& s) {
         s.ended = true;
         return false;
     }
-    if (s.buffer.size() < read_chunk) s.buffer.resize(read_chunk);
+    if (s.capacity < read_chunk) {
+        s.buffer.reset(new uint8_t[read_chunk]);
+        s.capacity = read_chunk;
+    }
     ssize_t n;
     do {
-        n = ::read(s.fd, s.buffer.data(), s.buffer.size());
+        n = ::read(s.fd, s.buffer.get(), s.capacity);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         s.ended = true;
@@ -233,17 +237,35 @@ stream* open_file(const char* name) {
 int read_line(stream* s, char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (s == nullptr || buffer == nullptr || size < 2) return -1;
+    // The scan works on local copies of the buffer position: stores into the
+    // caller's characters could otherwise alias the stream's fields.
     int count = 0;
-    while (count < size - 1) {
+    const int limit = size - 1;
+    bool line_ended = false;
+    while (count < limit && !line_ended) {
         if (s->pos == s->len && !refill(*s)) break;
-        uint8_t c = s->buffer[s->pos++];
-        if (c == ctrl_z) {
-            end_input(*s);
-            break;
+        const uint8_t* in = s->buffer.get();
+        std::size_t pos = s->pos;
+        const std::size_t len = s->len;
+        while (pos < len && count < limit) {
+            uint8_t c = in[pos++];
+            if (c > ctrl_z) {  // no line end, carriage return or Ctrl-Z: the usual case
+                buffer[count++] = static_cast<char>(c);
+                continue;
+            }
+            if (c == '\r') continue;
+            if (c == ctrl_z) {
+                end_input(*s);
+                buffer[count] = '\0';
+                return count == 0 ? -1 : count;
+            }
+            buffer[count++] = static_cast<char>(c);
+            if (c == '\n') {
+                line_ended = true;
+                break;
+            }
         }
-        if (c == '\r') continue;
-        buffer[count++] = static_cast<char>(c);
-        if (c == '\n') break;
+        s->pos = pos;
     }
     buffer[count] = '\0';
     return count == 0 ? -1 : count;
@@ -274,9 +296,12 @@ int read_char(stream* s) {
 namespace testing {
 
 void set_standard_input(std::string_view bytes) {
-    init_stream(standard_input_stream, -1, true);
-    standard_input_stream.buffer.assign(bytes.begin(), bytes.end());
-    standard_input_stream.len = bytes.size();
+    stream& s = standard_input_stream;
+    init_stream(s, -1, true);
+    s.buffer.reset(new uint8_t[bytes.size() + 1]);
+    s.capacity = bytes.size() + 1;
+    if (!bytes.empty()) std::memcpy(s.buffer.get(), bytes.data(), bytes.size());
+    s.len = bytes.size();
 }
 
 void set_console_device(const char* path) { console_device_path = path != nullptr ? path : ""; }

@@ -1,5 +1,6 @@
 // The snapshot (the graphics screen as a PNG file) and the transcript (every
 // console byte), each written completely or not at all.
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -102,38 +103,61 @@ void report_failure(const char* what, const std::string& path, const char* reaso
     machine.file_write_failed = true;
 }
 
+// The bytes at p as a word with p[0] in its lowest byte.
+template <typename word>
+word gather(const uint8_t* p) {
+    word w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);
+    } else {
+        for (int i = static_cast<int>(sizeof w) - 1; i >= 0; --i) w = static_cast<word>((w << 8) | p[i]);
+    }
+    return w;
+}
+
+// Packs one row of palette indices into PNG's small pixels, leftmost pixel
+// in the high bits. Eight 1-bit indices are gathered into a word, one per
+// byte, and one multiplication moves index i to bit 63 - i; four 2-bit
+// indices likewise land at bits 31-30, 29-28, 27-26 and 25-24. The shifted
+// copies that are not wanted fall on other bits and never overlap, so no
+// carry disturbs the byte taken out.
+void pack_row(const uint8_t* index, int width, int bit_depth, uint8_t* out) {
+    if (bit_depth == 1) {
+        for (int x = 0; x < width; x += 8) {
+            uint64_t eight = gather<uint64_t>(index + x) & 0x0101010101010101u;
+            *out++ = static_cast<uint8_t>((eight * 0x8040201008040201u) >> 56);
+        }
+    } else {
+        for (int x = 0; x < width; x += 4) {
+            uint64_t four = gather<uint32_t>(index + x) & 0x03030303u;
+            *out++ = static_cast<uint8_t>((four * 0x40100401u) >> 24);
+        }
+    }
+}
+
+uint8_t packed_rows[200 * 80];
+uint8_t png_file[png_capacity];
+
 }  // namespace
 
 // The palette index of every pixel is its value in video memory; rows are
-// packed at 2 bits (modes 4, 5) or 1 bit (mode 6) a pixel, leftmost pixel
-// in the high bits, as PNG stores them.
+// packed at 2 bits (modes 4, 5) or 1 bit (mode 6) a pixel.
 void write_snapshot() {
     screen_image screen = current_screen();
     if (screen.width == 0) return;
     int bit_depth = screen.colors == 4 ? 2 : 1;
-    int per_byte = 8 / bit_depth;
-    std::size_t row_bytes = static_cast<std::size_t>(screen.width / per_byte);
-    std::vector<uint8_t> packed(row_bytes * 200, 0);
-    std::vector<png_bytep> rows(200);
-    const uint8_t* pixel = screen.index.data();
-    for (std::size_t y = 0; y < 200; ++y) {
-        uint8_t* row = packed.data() + y * row_bytes;
-        rows[y] = row;
-        for (std::size_t b = 0; b < row_bytes; ++b) {
-            unsigned byte = 0;
-            for (int p = 0; p < per_byte; ++p) byte = (byte << bit_depth) | *pixel++;
-            row[b] = static_cast<uint8_t>(byte);
-        }
+    png_bytep rows[200];
+    for (int y = 0; y < 200; ++y) {
+        rows[y] = packed_rows + y * 80;
+        pack_row(screen.index.data() + static_cast<std::size_t>(y * screen.width), screen.width,
+                 bit_depth, rows[y]);
     }
     png_color palette[4];
-    for (int i = 0; i < 4; ++i) {
-        palette[i] = {screen.palette[static_cast<std::size_t>(i)].r,
-                      screen.palette[static_cast<std::size_t>(i)].g,
-                      screen.palette[static_cast<std::size_t>(i)].b};
+    for (std::size_t i = 0; i < 4; ++i) {
+        palette[i] = {screen.palette[i].r, screen.palette[i].g, screen.palette[i].b};
     }
-    std::vector<uint8_t> file(png_capacity);
-    png_output out{file.data(), 0, file.size()};
-    if (!encode_png(screen.width, bit_depth, palette, screen.colors, rows.data(), &out)) {
+    png_output out{png_file, 0, sizeof png_file};
+    if (!encode_png(screen.width, bit_depth, palette, screen.colors, rows, &out)) {
         report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
         return;
     }

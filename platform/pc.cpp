@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace platform {
 
-machine_state machine;
+constinit machine_state machine;
 
 namespace {
 

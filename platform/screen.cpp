@@ -1,6 +1,7 @@
 // Video memory as pixels, and the attached view's part in mode changes and
 // key waits.
 #include <array>
+#include <cstring>
 
 #include "platform/machine.h"
 #include "platform/view.h"
@@ -17,20 +18,36 @@ constexpr rgb white{0xFF, 0xFF, 0xFF};
 
 const view* current_view = nullptr;
 
-// The four pixels of a 2-bit byte, leftmost (bits 7-6) first.
-constexpr std::array<std::array<uint8_t, 4>, 256> make_quads() {
-    std::array<std::array<uint8_t, 4>, 256> table{};
+// The pixels of one byte of video memory, leftmost first: four of two bits
+// (leftmost in bits 7-6) in modes 4 and 5, eight of one bit (leftmost in
+// bit 7) in mode 6.
+template <int bits>
+constexpr std::array<std::array<uint8_t, 8 / bits>, 256> make_byte_pixels() {
+    std::array<std::array<uint8_t, 8 / bits>, 256> table{};
+    constexpr int count = 8 / bits;
+    constexpr int mask = (1 << bits) - 1;
     for (int byte = 0; byte < 256; ++byte) {
-        for (int p = 0; p < 4; ++p) {
+        for (int p = 0; p < count; ++p) {
             table[static_cast<std::size_t>(byte)][static_cast<std::size_t>(p)] =
-                static_cast<uint8_t>((byte >> (6 - 2 * p)) & 3);
+                static_cast<uint8_t>((byte >> (8 - bits - bits * p)) & mask);
         }
     }
     return table;
 }
-constexpr auto quads = make_quads();
-static_assert(quads[0xE4][0] == 3 && quads[0xE4][1] == 2 && quads[0xE4][2] == 1 &&
-              quads[0xE4][3] == 0);
+constexpr auto quad_pixels = make_byte_pixels<2>();
+constexpr auto octet_pixels = make_byte_pixels<1>();
+static_assert(quad_pixels[0xE4] == std::array<uint8_t, 4>{3, 2, 1, 0});
+static_assert(octet_pixels[0x81] == std::array<uint8_t, 8>{1, 0, 0, 0, 0, 0, 0, 1});
+
+// Decodes one row of video memory into palette indices.
+template <typename table>
+void decode_row(const uint8_t* row, const table& pixels, uint8_t* out) {
+    for (int b = 0; b < 80; ++b) {
+        const auto& group = pixels[row[b]];
+        std::memcpy(out, group.data(), group.size());
+        out += group.size();
+    }
+}
 
 void open_view() {
     if (current_view != nullptr && !current_view->open(machine.mode)) current_view = nullptr;
@@ -70,19 +87,18 @@ screen_image current_screen() {
     screen.palette = mode_palette(machine.mode, &screen.colors);
     screen.width = machine.mode == 6 ? 640 : 320;
     screen.height = 200;
-    screen.index.resize(static_cast<std::size_t>(screen.width) * 200);
-    uint8_t* out = screen.index.data();
+    // Each row is decoded on the stack and appended, so the image is
+    // written once rather than cleared first and written again.
+    screen.index.reserve(static_cast<std::size_t>(screen.width) * 200);
+    uint8_t row_pixels[640];
     for (int y = 0; y < 200; ++y) {
         const uint8_t* row = machine.video_memory + row_offset(y);
-        for (int b = 0; b < 80; ++b) {
-            uint8_t byte = row[b];
-            if (machine.mode == 6) {
-                for (int bit = 7; bit >= 0; --bit) *out++ = static_cast<uint8_t>((byte >> bit) & 1);
-            } else {
-                const auto& four = quads[byte];
-                for (uint8_t pixel : four) *out++ = pixel;
-            }
+        if (machine.mode == 6) {
+            decode_row(row, octet_pixels, row_pixels);
+        } else {
+            decode_row(row, quad_pixels, row_pixels);
         }
+        screen.index.insert(screen.index.end(), row_pixels, row_pixels + screen.width);
     }
     return screen;
 }

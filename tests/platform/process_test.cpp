@@ -160,10 +160,13 @@ png_picture read_png(const std::string& path) {
 }
 
 // A picture with every colour of the mode in it, written by the plain
-// reference into video memory: a diagonal, a filled corner, the last pixel.
+// reference into video memory: a diagonal, a filled corner, the last pixel,
+// and a band of pixels in a scrambled order of colours.
 void draw_test_picture(int16_t mode) {
     int width = platform_reference::screen_width(mode);
     int top = platform_reference::highest_color(mode);
+    for (int y = 100; y < 110; ++y)
+        for (int x = 0; x < width; ++x) set_pixel(mode, x, y, (x * 7 + y * 13 + x / 5) % (top + 1));
     for (int y = 0; y < 200; ++y) set_pixel(mode, y * width / 200, y, 1 + y % top);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 9; ++x) set_pixel(mode, x, y, top);
