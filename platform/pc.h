@@ -35,7 +35,9 @@ uint8_t* frame_buffer();
 // ------------------------------------------------------------ BIOS video (10h)
 
 // Function 0: set video mode 3 (80x25 text), 4, 5 (320x200, 2 bits a pixel)
-// or 6 (640x200, 1 bit a pixel). Clears the frame buffer and homes the cursor.
+// or 6 (640x200, 1 bit a pixel); any other number sets mode 3. Clears the
+// frame buffer and homes the cursor. Leaving a graphics mode first saves the
+// picture (KURVO_SNAPSHOT) and closes the view.
 void set_video_mode(int16_t mode);
 int16_t video_mode();
 bool graphics_mode();  // mode 4, 5 or 6
@@ -48,7 +50,11 @@ void set_cursor_position(int16_t page, int16_t row, int16_t column);
 
 // Function 2: console output of one character. In text mode the byte goes to
 // the standard output as it is; in a graphics mode it behaves as the BIOS
-// teletype: glyphs, CR, LF (as CR LF), BS, bell, wrap and scroll.
+// teletype: a glyph in the mode's highest colour replacing the cell, CR,
+// LF (as CR LF), BS, bell (nothing drawn), tab (blanks to the next multiple
+// of 8 columns), wrap at the right edge and scroll after the last row; other
+// control codes draw their code page 437 glyph. The cursor moves in every
+// mode (25 rows of 80 cells, 40 in modes 4 and 5).
 void console_output(char c);
 // A text, character by character through console_output.
 void console_write(std::string_view text);
@@ -58,18 +64,26 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 // Function 1: read one key with echo. Returns the key, or -1 when there is
 // none to be had (end of input, no input, or a graphics screen that nobody
-// sees); nothing is echoed then.
+// sees); nothing is echoed then. In text mode the key comes from the
+// standard input, on a terminal as a single key press without Enter; in a
+// graphics mode from the attached view. Pending console output is written
+// out first.
 int read_key_with_echo();
 
 // Function 30h: major * 256 + minor.
 uint16_t dos_version();
 
 // The program environment block: NAME=value texts, each ended by a zero
-// byte, the block ended by an empty text.
+// byte, the block ended by an empty text (an empty environment is a single
+// zero byte). The span ends with that last zero.
 std::span<const uint8_t> environment_block();
 
 // ------------------------------------------------------ CRT controller ports
 
+// Port 0x3D4 takes a register number; reading port 0x3D5 then gives
+// register 14 (cursor address, high byte) or 15 (low byte), the address
+// being row * columns + column. The index port reads differently from the
+// data port on a PC; writes to the data port are ignored.
 void port_out(uint16_t port, uint8_t value);
 uint8_t port_in(uint16_t port);
 
@@ -79,16 +93,22 @@ uint8_t port_in(uint16_t port);
 struct stream;
 
 stream* standard_input();
-// Opens a file for reading; nullptr when it cannot be opened. The name
-// "/dev/con" is the console device: the controlling terminal.
+// Opens a file for reading; nullptr when it cannot be opened (a folder
+// cannot). The exact name "/dev/con" is the console device: the controlling
+// terminal, and nullptr when the process has none.
 stream* open_file(const char* name);
 // Reads one line into buffer (at most size - 1 characters and a zero): a
 // carriage return is dropped, a line feed ends the line and stays in it,
-// Ctrl-Z ends the input. Returns the number of characters stored, or -1 at
-// the end of the input. Stored NUL bytes are counted.
+// Ctrl-Z ends the input (nothing after it is ever read). Returns the number
+// of characters stored, or -1 at the end of the input (and for a buffer of
+// fewer than 2 bytes). Stored NUL bytes are counted. A longer line comes in
+// pieces of size - 1 characters.
 int read_line(stream* s, char* buffer, int size);
-// Reads one character, without echo; -1 at the end of the input. A key wait
-// on a stream while a graphics screen is shown takes its key from the view.
+// Reads one character, without echo, with the same text rules (carriage
+// returns dropped, Ctrl-Z the end); -1 at the end of the input. On the
+// standard input or the console device it is a key wait: in a graphics mode
+// the key comes from the view (-1 without one), on a terminal a single key
+// press is taken without Enter.
 int read_char(stream* s);
 
 // -------------------------------------------------------------------- exit
