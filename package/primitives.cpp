@@ -46,11 +46,11 @@ double apply_row(const double (&row)[4], double x, double y, double z) {
 // parametric method: the point at t runs from end 1 (t = 0) to end 2
 // (t = 1), and each edge of the box narrows the range of t that lies
 // inside. Half differences keep the arithmetic finite however far apart
-// the ends are. A cut end lies exactly on the edge that cut it; its other
-// coordinate is a weighted sum of the ends, which stays finite too. An end
-// the cut leaves in place keeps its truncation, as on the integer path, so
-// a polyline's vertices still meet; a cut end is a point made up on the
-// true line and goes to the nearest pixel. false when the segment misses
+// the ends are. A cut end lies exactly on the edge that cut it, and its
+// other coordinate is o1 + t * (o2 - o1), exact where o1 = o2. Every end
+// is then converted as a transformed point is, truncated toward zero, so a
+// cut end is the pixel the design would give a point at that place, and an
+// end the cut leaves in place is unchanged. false when the segment misses
 // the box.
 bool cut_to_stage_box(double x1, double y1, double x2, double y2, int16_t (&ends)[4]) {
     const double hx = 0.5 * x2 - 0.5 * x1;
@@ -81,8 +81,12 @@ bool cut_to_stage_box(double x1, double y1, double x2, double y2, int16_t (&ends
     }
     if (t_in > t_out) return false;
 
+    // The clamp only mops up rounding: the point at t lies in the box.
     const auto pixel = [](double value) {
-        return to_int16_trunc(std::round(std::clamp(value, stage_box_min, stage_box_max)));
+        return to_int16_trunc(std::clamp(value, stage_box_min, stage_box_max));
+    };
+    const auto along = [](double t, double o1, double half_difference) {
+        return o1 + 2.0 * (t * half_difference);
     };
     const auto place_end = [&](int edge, double t, double x, double y, int16_t* end) {
         if (edge < 0) {
@@ -90,9 +94,9 @@ bool cut_to_stage_box(double x1, double y1, double x2, double y2, int16_t (&ends
             end[1] = to_int16_trunc(y);
         } else if (edge < 2) {
             end[0] = pixel(edge_value[edge]);
-            end[1] = pixel(y1 * (1.0 - t) + y2 * t);
+            end[1] = pixel(along(t, y1, hy));
         } else {
-            end[0] = pixel(x1 * (1.0 - t) + x2 * t);
+            end[0] = pixel(along(t, x1, hx));
             end[1] = pixel(edge_value[edge]);
         }
     };

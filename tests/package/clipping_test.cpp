@@ -227,6 +227,8 @@ TEST_F(visibility, perspective_points_take_their_position_from_the_divide) {
         {10, 20, 0, false, 0, 0},
         {10, 20, -1, false, 0, 0},
         {1e9, 20, 1e-3, true, 32767, 20000},
+        // NaN reaches every row through rot (0 * NaN is NaN).
+        {std::numeric_limits<double>::quiet_NaN(), 20, 2, false, 0, 0},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.w);

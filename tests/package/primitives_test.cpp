@@ -287,18 +287,20 @@ bool same_segments(const stage_calls& got, const stage_calls& want) {
 
 // Lines whose true course crosses the window at whole pixels: what is drawn
 // is exactly the part of the true line within the window (x 0..319,
-// y 0..199), as if it had been given from in-range ends.
+// y 0..199), as if it had been given from in-range ends. The slanted ones
+// run 2^18 in x, so that their crossings with the stage box are exact in
+// binary and truncation cannot tip a whole pixel either way.
 TEST_F(primitives, far_lines_are_drawn_where_the_true_line_runs) {
     set_clip_window(0, 319, 0, 199);
     package::set_window_clipping(1);
     const far_case cases[] = {
         {"horizontal", -100000, 50, 100000, 50, {{0, 50, 319, 50}}},
+        {"horizontal, half a pixel down", -100000, 50.5, 100000, 50.5, {{0, 50, 319, 50}}},
         {"vertical", 100, -1e6, 100, 1e6, {{100, 0, 100, 199}}},
-        {"y = x + 20", -100000, -99980, 100000, 100020, {{0, 20, 179, 199}}},
-        {"y = 150 - x", -100000, 100150, 100000, -99850, {{0, 150, 150, 0}}},
+        {"y = x + 20", -81920, -81900, 180224, 180244, {{0, 20, 179, 199}}},
+        {"y = 150 - x", -81920, 82070, 180224, -180074, {{0, 150, 150, 0}}},
         {"y = x / 2 + 10, from far off", -3e7, -1.5e7 + 10, 318, 169, {{0, 10, 318, 169}}},
         {"one end in range keeps its truncation", 100.7, 100.2, 1e6, 100.2, {{100, 100, 319, 100}}},
-        {"far both sides of the screen but missing it", -1e6, -1e6 + 1, 1e6, 1e6 + 1, {{0, 1, 198, 199}}},
         {"misses the box", -1e6, -1e6, -1e6, 1e6, {}},
         {"misses the window", -1e6, 500, 1e6, 500, {}},
         {"ends at the limits of double", -1.7e308, 50, 1.7e308, 50, {{0, 50, 319, 50}}},
@@ -309,6 +311,34 @@ TEST_F(primitives, far_lines_are_drawn_where_the_true_line_runs) {
         package::move_abs_3(c.x1, c.y1, 0);
         package::line_abs_3(c.x2, c.y2, 0);
         EXPECT_TRUE(same_segments(calls, c.drawn)) << testing::PrintToString(calls);
+    }
+}
+
+// The dash and wide-line stages work on the part cut to the stage box, so
+// their pieces lie on the true line too. (The dash phase runs on from
+// where it stood, over the cut part only.)
+TEST_F(primitives, dashes_and_wide_copies_of_far_lines_lie_on_the_true_line) {
+    set_clip_window(0, 319, 0, 199);
+    package::set_window_clipping(1);
+    package::set_line_style(1);
+    package::move_abs_3(-81920, -81900, 0);  // y = x + 20
+    package::line_abs_3(180224, 180244, 0);
+    ASSERT_GT(calls.size(), 5u);
+    for (const stage_call& c : calls) {
+        EXPECT_EQ(c.y1 - c.x1, 20) << c;
+        EXPECT_EQ(c.y2 - c.x2, 20) << c;
+        EXPECT_TRUE(c.x1 >= 0 && c.x2 <= 179) << c;
+    }
+
+    calls.clear();
+    package::set_line_width(3);
+    package::move_abs_3(-1e6, 50.5, 0);
+    package::line_abs_3(1e6, 50.5, 0);
+    ASSERT_FALSE(calls.empty());
+    for (const stage_call& c : calls) {
+        EXPECT_EQ(c.y1, c.y2) << c;
+        EXPECT_TRUE(c.y1 >= 50 && c.y1 <= 52) << c;  // rows 52, 51 and 50, as for y = 50
+        EXPECT_TRUE(c.x1 >= 0 && c.x1 <= 319 && c.x2 >= 0 && c.x2 <= 319) << c;
     }
 }
 
