@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/view.h"
 #include "tests/platform/screen_reference.h"
 
 namespace {
@@ -301,6 +302,11 @@ TEST_F(process, a_snapshot_over_a_folder_leaves_no_partial_file) {
 
 // -------------------------------------------------------------- transcript
 
+// A view that shows nothing and answers every key wait with the key k.
+constexpr platform::view key_view{
+    "k", [](int16_t) { return true; }, [](const platform::screen_image&) { return int{'k'}; },
+    [] {}};
+
 TEST_F(process, transcript_holds_every_console_byte_in_order) {
     std::string path = scratch_folder() + "/run.txt";
     ::setenv("KURVO_TRANSCRIPT", path.c_str(), 1);
@@ -310,12 +316,14 @@ TEST_F(process, transcript_holds_every_console_byte_in_order) {
         platform::set_video_mode(6);
         platform::console_printf("%s\n", "invalid window");
         platform::console_output('7');
+        platform::attach_view(&key_view);
+        platform::read_key_with_echo();
         platform::set_video_mode(3);
         platform::console_write("bye\n");
     });
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_whole_file(path), "KURVO \n invalid window\n7bye\n");
+    EXPECT_EQ(read_whole_file(path), "KURVO \n invalid window\n7kbye\n");
 }
 
 TEST_F(process, a_transcript_that_cannot_be_written_is_reported) {
@@ -381,6 +389,73 @@ TEST(process_signals, a_signal_restores_the_terminal_and_ends_the_program) {
         EXPECT_EXIT(run_until_signal(), ::testing::KilledBySignal(signal_number), "restored")
             << "signal " << signal_number;
     }
+}
+
+// The program run in a child process whose standard streams the setup
+// arranges; what it writes to the standard output comes back.
+struct child_result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+};
+
+child_result run_in_child(void (*setup)(), void (*entry)(int, char**)) {
+    child_result result;
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return result;
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20);  // a safety net only
+        ::close(pipe_fds[0]);
+        ::dup2(pipe_fds[1], STDOUT_FILENO);
+        ::setenv("KURVO_DISPLAY", "none", 1);
+        ::unsetenv("KURVO_SNAPSHOT");
+        ::unsetenv("KURVO_TRANSCRIPT");
+        setup();
+        char name[] = "kurvo";
+        char* argv[] = {name, nullptr};
+        ::_exit(platform::run_program(1, argv, entry));
+    }
+    ::close(pipe_fds[1]);
+    char chunk[256];
+    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) {
+        result.out.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return result;
+}
+
+void key_then_status(int, char**) {
+    platform::console_write("press: ");
+    int key = platform::read_key_with_echo();
+    platform::exit_program(key < 0 ? 100 : 101);
+}
+
+TEST(process_keyboard, a_key_wait_at_the_end_of_input_or_without_input_returns_at_once) {
+    struct input_case {
+        const char* name;
+        void (*setup)();
+    };
+    const input_case cases[] = {
+        {"empty standard input", [] { ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO); }},
+        {"no standard input", [] { ::close(STDIN_FILENO); }},
+    };
+    for (const auto& c : cases) {
+        child_result result = run_in_child(c.setup, key_then_status);
+        EXPECT_EQ(result.status, 100) << c.name;
+        EXPECT_EQ(result.out, "press: ") << c.name << ": nothing echoed, the prompt flushed";
+    }
+}
+
+TEST(process_keyboard, without_a_terminal_the_console_device_cannot_be_opened) {
+    child_result result = run_in_child([] { ::setsid(); }, [](int, char**) {
+        platform::exit_program(platform::open_file("/dev/con") == nullptr ? 0 : 1);
+    });
+    EXPECT_EQ(result.status, 0);
 }
 
 // A key from a terminal is taken without Enter, echoed by the console, and
