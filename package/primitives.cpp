@@ -50,7 +50,7 @@ double apply_row(const double (&row)[4], double x, double y, double z) {
 // the ends are. A cut end lies exactly on the edge that cut it, and its
 // other coordinate is o1 + t * (o2 - o1), exact where o1 = o2. Every end
 // is then converted as a transformed point is, truncated toward zero, so a
-// cut end is the pixel the design would give a point at that place, and an
+// cut end is the pixel a transformed point at that place would get, and an
 // end the cut leaves in place is unchanged. false when the segment misses
 // the box.
 bool cut_to_stage_box(double x1, double y1, double x2, double y2, int16_t (&ends)[4]) {
@@ -107,7 +107,7 @@ bool cut_to_stage_box(double x1, double y1, double x2, double y2, int16_t (&ends
 }
 
 // Hands the device segment (x1, y1)-(x2, y2) to the line pipeline. Ends
-// inside the stage box are truncated, as the design has it; a segment
+// inside the stage box are truncated, as on the integer path; a segment
 // reaching beyond it is cut to it first; one with a NaN or infinite end
 // has no place on the device and is not drawn.
 void hand_to_pipeline(double x1, double y1, double x2, double y2) {
