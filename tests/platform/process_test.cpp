@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <png.h>
 #include <pty.h>
 #include <string>
@@ -126,36 +127,62 @@ struct png_picture {
     std::vector<std::vector<uint8_t>> index;  // one entry per pixel
 };
 
+// The plain data libpng fills in. libpng reports errors by a long jump, so
+// the decoding function below holds nothing with a destructor.
+struct png_raw {
+    png_uint_32 width, height;
+    int bit_depth, color_type;
+    png_color palette[256];
+    int colors;
+    uint8_t pixels[640 * 200];  // one byte a pixel
+    png_bytep rows[200];
+};
+
+bool decode_png(FILE* f, png_raw* raw) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    raw->width = png_get_image_width(png, info);
+    raw->height = png_get_image_height(png, info);
+    raw->bit_depth = png_get_bit_depth(png, info);
+    raw->color_type = png_get_color_type(png, info);
+    if (raw->width > 640 || raw->height > 200) png_error(png, "larger than the screen");
+    png_colorp colors = nullptr;
+    raw->colors = 0;
+    if (png_get_PLTE(png, info, &colors, &raw->colors) != 0) {
+        for (int i = 0; i < raw->colors; ++i) raw->palette[i] = colors[i];
+    }
+    png_set_packing(png);  // one byte a pixel
+    png_read_update_info(png, info);
+    for (png_uint_32 y = 0; y < raw->height; ++y) raw->rows[y] = raw->pixels + y * raw->width;
+    png_read_image(png, raw->rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 png_picture read_png(const std::string& path) {
     png_picture picture;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return picture;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return png_picture{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    picture.width = png_get_image_width(png, info);
-    picture.height = png_get_image_height(png, info);
-    picture.bit_depth = png_get_bit_depth(png, info);
-    picture.color_type = png_get_color_type(png, info);
-    png_colorp colors = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colors, &count) != 0) picture.palette.assign(colors, colors + count);
-    png_set_packing(png);  // one byte a pixel
-    png_read_update_info(png, info);
-    std::vector<std::vector<uint8_t>> rows(picture.height, std::vector<uint8_t>(picture.width));
-    std::vector<png_bytep> pointers;
-    for (auto& row : rows) pointers.push_back(row.data());
-    png_read_image(png, pointers.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    auto raw = std::make_unique<png_raw>();
+    bool decoded = decode_png(f, raw.get());
     std::fclose(f);
-    picture.index = std::move(rows);
+    if (!decoded) return picture;
+    picture.width = raw->width;
+    picture.height = raw->height;
+    picture.bit_depth = raw->bit_depth;
+    picture.color_type = raw->color_type;
+    picture.palette.assign(raw->palette, raw->palette + raw->colors);
+    for (png_uint_32 y = 0; y < raw->height; ++y) {
+        picture.index.emplace_back(raw->rows[y], raw->rows[y] + raw->width);
+    }
     picture.ok = true;
     return picture;
 }
