@@ -72,8 +72,10 @@ int write_file_atomically(const std::string& path, const void* data, std::size_t
     if (fd < 0) return errno;
     mode_t mask = ::umask(0);
     ::umask(mask);
+    // The new file gets the permissions a newly created file would have; a
+    // file system that keeps none is no reason to give up.
+    (void)::fchmod(fd, 0666 & ~mask);
     int error = 0;
-    if (::fchmod(fd, 0666 & ~mask) != 0) error = errno;
     const char* bytes = static_cast<const char*>(data);
     while (error == 0 && size > 0) {
         ssize_t n = ::write(fd, bytes, size);
