@@ -1,0 +1,283 @@
+#include "tests/platform/view_window_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace view_test {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Reading a window that is being unmapped or resized can fail; such errors
+// are noted, not fatal.
+int x_errors = 0;
+int note_x_error(Display*, XErrorEvent*) {
+    ++x_errors;
+    return 0;
+}
+
+bool executable(const char* path) { return ::access(path, X_OK) == 0; }
+
+const char* find_program(const char* name) {
+    static std::string found;
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        found = std::string(dir) + name;
+        if (executable(found.c_str())) return found.c_str();
+    }
+    return nullptr;
+}
+
+// Runs a program with the given arguments and DISPLAY, waiting at most 10
+// seconds; true when it ended with status 0.
+bool run_tool(const char* path, const std::vector<std::string>& args, const std::string& display) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        ::dup2(null_fd, 2);
+        ::setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(path)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(path, argv.data());
+        ::_exit(127);
+    }
+    const auto deadline = clock_type::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        if (clock_type::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+Display* dpy(x_display d) { return static_cast<Display*>(d); }
+
+}  // namespace
+
+x_display open_display(const std::string& name) { return XOpenDisplay(name.c_str()); }
+
+void close_display(x_display display) {
+    if (display != nullptr) XCloseDisplay(dpy(display));
+}
+
+void resize_window(x_display display, x_window window, int width, int height) {
+    // At the top left, so that the whole window stays on the screen where
+    // its pixels can be read.
+    XMoveResizeWindow(dpy(display), window, 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    XSync(dpy(display), False);
+}
+
+x_server start_x_server() {
+    x_server server;
+    const char* xvfb = find_program("Xvfb");
+    if (xvfb == nullptr) {
+        server.why_not = "Xvfb is not installed";
+        return server;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        server.why_not = "no pipe";
+        return server;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The server writes the display number it took to descriptor 3.
+        ::dup2(fds[1], 3);
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        ::dup2(null_fd, 2);
+        ::setpgid(0, 0);
+        ::execl(xvfb, xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        server.why_not = "no fork";
+        return server;
+    }
+    server.pid = pid;
+    std::string number;
+    const auto deadline = clock_type::now() + std::chrono::seconds(10);
+    while (number.find('\n') == std::string::npos) {
+        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              deadline - clock_type::now()).count());
+        struct pollfd p {fds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
+        char buf[32];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        server.why_not = "Xvfb did not start";
+        stop_x_server(server);
+        return server;
+    }
+    server.display_number = std::stoi(number);
+    XSetErrorHandler(note_x_error);
+    return server;
+}
+
+void stop_x_server(x_server& server) {
+    if (server.pid > 0) {
+        ::kill(server.pid, SIGTERM);
+        const auto deadline = clock_type::now() + std::chrono::seconds(5);
+        int status = 0;
+        while (::waitpid(server.pid, &status, WNOHANG) != server.pid) {
+            if (clock_type::now() >= deadline) {
+                ::kill(server.pid, SIGKILL);
+                ::waitpid(server.pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    server.pid = -1;
+    server.display_number = -1;
+}
+
+x_window find_window(x_display d, const char* title) {
+    Display* display = dpy(d);
+    Window root_return, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &a) &&
+                    a.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
+x_window wait_for_window(x_display display, const char* title) {
+    const auto deadline = clock_type::now() + std::chrono::seconds(10);
+    for (;;) {
+        XSync(dpy(display), False);
+        if (const x_window w = find_window(display, title)) return w;
+        if (clock_type::now() >= deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool wait_for_no_window(x_display display, const char* title) {
+    const auto deadline = clock_type::now() + std::chrono::seconds(10);
+    for (;;) {
+        XSync(dpy(display), False);
+        if (find_window(display, title) == 0) return true;
+        if (clock_type::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+namespace {
+
+window_pixels read_window(Display* display, Window window) {
+    window_pixels out;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a)) return out;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    out.width = a.width;
+    out.height = a.height;
+    out.pixels.resize(static_cast<size_t>(a.width) * a.height);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return uint8_t{0};
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        const unsigned long v = (pixel & mask) >> shift, top = mask >> shift;
+        return static_cast<uint8_t>(v * 255 / top);
+    };
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            out.pixels[static_cast<size_t>(y) * a.width + x] = {
+                channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask)};
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+}  // namespace
+
+window_pixels wait_for_pixels(x_display display, x_window window, const std::vector<rgb>& expected,
+                              int width, int height) {
+    const auto deadline = clock_type::now() + std::chrono::seconds(10);
+    window_pixels got;
+    for (;;) {
+        XSync(dpy(display), False);
+        got = read_window(dpy(display), window);
+        if (got.width == width && got.height == height && got.pixels.size() == expected.size()) {
+            got.wrong = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                if (!same_color(got.pixels[i], expected[i])) {
+                    if (got.wrong++ == 0) {
+                        got.first_wrong_x = static_cast<int>(i % static_cast<size_t>(width));
+                        got.first_wrong_y = static_cast<int>(i / static_cast<size_t>(width));
+                    }
+                }
+            if (got.wrong == 0) return got;
+        }
+        if (clock_type::now() >= deadline) return got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+bool send_key(const std::string& display_name, x_window window, const char* keys) {
+    const char* xdotool = find_program("xdotool");
+    if (xdotool == nullptr) return false;
+    return run_tool(xdotool, {"windowfocus", "--sync", std::to_string(window)}, display_name) &&
+           run_tool(xdotool, {"key", keys}, display_name);
+}
+
+void ask_to_close(x_display d, x_window window) {
+    Display* display = dpy(d);
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+}  // namespace view_test

@@ -1,0 +1,256 @@
+// The window view under a virtual X server: the window's pixels read back
+// and compared with the screen scaled by hand, keys sent to it, the window
+// closed and resized.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/pc.h"
+#include "tests/platform/view_test_support.h"
+#include "tests/platform/view_window_support.h"
+
+namespace {
+
+using namespace view_test;
+using clock_type = std::chrono::steady_clock;
+
+// ------------------------------------------------------------- the program
+
+int16_t run_mode = 4;
+
+void paint_busy_screen(int16_t mode) {
+    const platform::screen_image s = busy_screen(mode == 6 ? 640 : 320);
+    uint8_t* fb = platform::frame_buffer();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const uint8_t v = s.index[static_cast<size_t>(y) * s.width + x];
+            if (mode == 6)
+                fb[platform::row_offset(y) + x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
+            else
+                fb[platform::row_offset(y) + x / 4] |= static_cast<uint8_t>(v << (6 - 2 * (x % 4)));
+        }
+}
+
+// Graphics mode with the busy screen written into video memory by hand,
+// one key wait, text mode, and the key read printed; then, in text mode, a
+// wait for the test to let the program end (a key from standard input), so
+// that the test sees the window go while the program still runs.
+void key_waits(int, char**) {
+    platform::set_video_mode(run_mode);
+    paint_busy_screen(run_mode);
+    const int key = platform::read_key_with_echo();
+    platform::set_video_mode(3);
+    platform::console_printf("key %d\n", key);
+    platform::read_key_with_echo();
+}
+
+class WindowView : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new x_server(start_x_server()); }
+    static void TearDownTestSuite() {
+        stop_x_server(*server_);
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL) == nullptr)
+            GTEST_SKIP() << "SDL2 is not installed";
+        if (server_->display_number < 0) GTEST_SKIP() << server_->why_not;
+        display_ = open_display(server_->name());
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+        if (in_ >= 0) ::close(in_);
+        close_display(display_);
+    }
+
+    // Runs the program above in a child process with the window view.
+    void start(int16_t mode) {
+        if (out_ >= 0) ::close(out_);
+        int out_fds[2], in_fds[2];
+        ASSERT_EQ(::pipe(out_fds), 0);
+        ASSERT_EQ(::pipe(in_fds), 0);
+        const std::string name = server_->name();
+        child_ = ::fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            ::dup2(out_fds[1], 1);
+            ::dup2(in_fds[0], 0);
+            for (int fd : {out_fds[0], out_fds[1], in_fds[0], in_fds[1]}) ::close(fd);
+            ::setenv("DISPLAY", name.c_str(), 1);
+            ::setenv("KURVO_DISPLAY", "window", 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("KURVO_SNAPSHOT");
+            ::unsetenv("KURVO_TRANSCRIPT");
+            run_mode = mode;
+            char program[] = "kurvo";
+            char* argv[] = {program, nullptr};
+            ::_exit(platform::run_program(1, argv, key_waits));
+        }
+        ::close(out_fds[1]);
+        ::close(in_fds[0]);
+        out_ = out_fds[0];
+        in_ = in_fds[1];
+    }
+
+    // What the program printed once it is back in text mode (waiting at
+    // most 10 seconds for it); by then its window must have gone, while the
+    // program still runs. Then the program is let end.
+    std::string finish() {
+        std::string out;
+        const auto deadline = clock_type::now() + std::chrono::seconds(10);
+        while (out.find('\n') == std::string::npos) {
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  deadline - clock_type::now()).count());
+            if (left <= 0) break;
+            struct pollfd p {out_, POLLIN, 0};
+            if (::poll(&p, 1, left) <= 0) break;
+            char buf[256];
+            const ssize_t n = ::read(out_, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_TRUE(wait_for_no_window(display_, "KURVO")) << "the window stayed in text mode";
+        EXPECT_EQ(::waitpid(child_, nullptr, WNOHANG), 0) << "the program had ended already";
+        ::close(in_);
+        in_ = -1;
+        while (::waitpid(child_, nullptr, WNOHANG) != child_) {
+            if (clock_type::now() >= deadline) {
+                ::kill(child_, SIGKILL);
+                ::waitpid(child_, nullptr, 0);
+                ADD_FAILURE() << "the program did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        child_ = -1;
+        return out;
+    }
+
+    static x_server* server_;
+    x_display display_ = nullptr;
+    pid_t child_ = -1;
+    int out_ = -1;
+    int in_ = -1;
+};
+
+x_server* WindowView::server_ = nullptr;
+
+// The window's pixels expected for the busy screen at a whole scale,
+// centred in width x height with black around it.
+std::vector<rgb> expected_window(int screen_width, int scale, int width, int height) {
+    const platform::screen_image s = busy_screen(screen_width);
+    const int cell_w = scale, cell_h = screen_width > 320 ? 2 * scale : scale;
+    const int left = (width - s.width * cell_w) / 2, top = (height - s.height * cell_h) / 2;
+    std::vector<rgb> out(static_cast<size_t>(width) * height, rgb{0, 0, 0});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sx = x - left, sy = y - top;
+            if (sx < 0 || sy < 0 || sx >= s.width * cell_w || sy >= s.height * cell_h) continue;
+            out[static_cast<size_t>(y) * width + x] =
+                s.palette[s.index[static_cast<size_t>(sy / cell_h) * s.width + sx / cell_w]];
+        }
+    return out;
+}
+
+struct window_case {
+    int16_t mode;
+    int width, height;  // the window on a 1280x1024 desktop
+    int scale;
+};
+
+// The largest whole scale, at most 4, that fits three quarters of the
+// desktop (960 x 768): 3 for 320 x 200, 1 for 640 x 400.
+constexpr window_case window_cases[] = {{4, 960, 600, 3}, {6, 640, 400, 1}};
+
+TEST_F(WindowView, ShowsTheScreenScaledAndTakesAKey) {
+    for (const auto& c : window_cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        start(c.mode);
+        const x_window w = wait_for_window(display_, "KURVO");
+        ASSERT_NE(w, 0u) << "no window titled KURVO";
+        const auto want = expected_window(c.mode == 6 ? 640 : 320, c.scale, c.width, c.height);
+        const window_pixels got = wait_for_pixels(display_, w, want, c.width, c.height);
+        EXPECT_EQ(got.width, c.width);
+        EXPECT_EQ(got.height, c.height);
+        EXPECT_EQ(got.wrong, 0) << "first wrong pixel at " << got.first_wrong_x << ","
+                                << got.first_wrong_y;
+        ASSERT_TRUE(send_key(server_->name(), w, "x"));
+        // The window closes when graphics mode ends (finish checks).
+        EXPECT_NE(finish().find("key 120\n"), std::string::npos);
+    }
+}
+
+TEST_F(WindowView, ShiftAndEnterArriveAsThePcReadsThem) {
+    struct key_case {
+        const char* keys;  // xdotool's key names
+        const char* printed;
+    };
+    constexpr key_case cases[] = {
+        {"shift+a", "key 65\n"},
+        {"Return", "key 13\n"},
+        {"Escape", "key 27\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        start(4);
+        const x_window w = wait_for_window(display_, "KURVO");
+        ASSERT_NE(w, 0u);
+        wait_for_pixels(display_, w, expected_window(320, 3, 960, 600), 960, 600);
+        ASSERT_TRUE(send_key(server_->name(), w, c.keys));
+        EXPECT_NE(finish().find(c.printed), std::string::npos);
+    }
+}
+
+TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
+    start(4);
+    const x_window w = wait_for_window(display_, "KURVO");
+    ASSERT_NE(w, 0u);
+    wait_for_pixels(display_, w, expected_window(320, 3, 960, 600), 960, 600);
+    ask_to_close(display_, w);
+    // The wait ends without a key, and the run ends normally.
+    EXPECT_NE(finish().find("key -1\n"), std::string::npos);
+}
+
+TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
+    struct resize_case {
+        int width, height, scale;
+    };
+    constexpr resize_case cases[] = {
+        {1000, 700, 3},  // 960 x 600 with a border of 20 and 50
+        {700, 1000, 2},  // 640 x 400 across, centred down
+        {1280, 1024, 4},  // the whole desktop: 1280 x 800
+        {300, 150, 1},   // smaller than the screen: scale 1, cut off
+    };
+    start(4);
+    const x_window w = wait_for_window(display_, "KURVO");
+    ASSERT_NE(w, 0u);
+    wait_for_pixels(display_, w, expected_window(320, 3, 960, 600), 960, 600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize_window(display_, w, c.width, c.height);
+        const window_pixels got = wait_for_pixels(
+            display_, w, expected_window(320, c.scale, c.width, c.height), c.width, c.height);
+        EXPECT_EQ(got.wrong, 0) << "first wrong pixel at " << got.first_wrong_x << ","
+                                << got.first_wrong_y;
+    }
+    ASSERT_TRUE(send_key(server_->name(), w, "x"));
+    EXPECT_NE(finish().find("key 120\n"), std::string::npos);
+}
+
+}  // namespace
