@@ -2,67 +2,20 @@
 // console byte), each written completely or not at all.
 #include <bit>
 #include <cerrno>
-#include <csetjmp>
 #include <cstring>
 #include <fcntl.h>
-#include <png.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/png_writer.h"
 #include "platform/view.h"
 
 namespace platform {
 
 namespace {
-
-// Enough for the largest picture stored without any compression (200 rows
-// of a filter byte and 80 data bytes, plus the chunks around them).
-constexpr std::size_t png_capacity = 65536;
-
-struct png_output {
-    uint8_t* data;
-    std::size_t size;
-    std::size_t capacity;
-};
-
-extern "C" void png_put_bytes(png_structp png, png_bytep bytes, png_size_t length) {
-    auto* out = static_cast<png_output*>(png_get_io_ptr(png));
-    if (length > out->capacity - out->size) png_error(png, "picture larger than expected");
-    std::memcpy(out->data + out->size, bytes, length);
-    out->size += length;
-}
-
-extern "C" void png_flush_nothing(png_structp) {}
-
-// libpng reports errors by a long jump back here, so this function keeps
-// only plain values in its frame: nothing with a destructor is skipped.
-bool encode_png(int width, int bit_depth, const png_color* palette, int colors,
-                png_bytep* rows, png_output* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, png_put_bytes, png_flush_nothing);
-    // A four-colour line drawing of 16 KB: no filter, and quick compression
-    // that still finds the long runs of background.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), 200, bit_depth,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
-    png_set_PLTE(png, info, palette, colors);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 // Writes the bytes into a new file beside path and renames it into place.
 // Returns 0, or the errno of the step that failed (the new file is removed).
@@ -137,7 +90,6 @@ void pack_row(const uint8_t* index, int width, int bit_depth, uint8_t* out) {
 }
 
 uint8_t packed_rows[200 * 80];
-uint8_t png_file[png_capacity];
 
 }  // namespace
 
@@ -147,22 +99,20 @@ void write_snapshot() {
     screen_image screen = current_screen();
     if (screen.width == 0) return;
     int bit_depth = screen.colors == 4 ? 2 : 1;
-    png_bytep rows[200];
+    const uint8_t* rows[200];
     for (int y = 0; y < 200; ++y) {
-        rows[y] = packed_rows + y * 80;
+        uint8_t* row = packed_rows + y * 80;
         pack_row(screen.index.data() + static_cast<std::size_t>(y * screen.width), screen.width,
-                 bit_depth, rows[y]);
+                 bit_depth, row);
+        rows[y] = row;
     }
-    png_color palette[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        palette[i] = {screen.palette[i].r, screen.palette[i].g, screen.palette[i].b};
-    }
-    png_output out{png_file, 0, sizeof png_file};
-    if (!encode_png(screen.width, bit_depth, palette, screen.colors, rows, &out)) {
+    png_bytes file;
+    if (!encode_indexed_png(screen.width, 200, bit_depth, screen.palette, screen.colors, rows, false,
+                            file)) {
         report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
         return;
     }
-    int error = write_file_atomically(machine.snapshot_path, out.data, out.size);
+    int error = write_file_atomically(machine.snapshot_path, file.data.get(), file.size);
     if (error != 0) report_failure("snapshot", machine.snapshot_path, std::strerror(error));
 }
 

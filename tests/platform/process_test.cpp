@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/png_writer.h"
 #include "platform/view.h"
 #include "tests/platform/screen_reference.h"
 
@@ -185,6 +186,51 @@ png_picture read_png(const std::string& path) {
     }
     picture.ok = true;
     return picture;
+}
+
+TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
+    // A 13 by 3 picture at 2 bits a pixel: the width is not a whole number
+    // of bytes, so the last byte of a packed row is part padding.
+    const uint8_t indices[3][13] = {
+        {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2, 3},
+        {3, 3, 3, 3, 0, 0, 0, 0, 1, 2, 3, 0, 1},
+        {2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2},
+    };
+    uint8_t packed[3][4] = {};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 13; ++x) packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
+    const std::array<platform::rgb, 4> palette{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
+    const uint8_t* byte_rows[3] = {indices[0], indices[1], indices[2]};
+    const uint8_t* packed_rows[3] = {packed[0], packed[1], packed[2]};
+    std::string folder = scratch_folder();
+    for (bool one_index_a_byte : {true, false}) {
+        platform::png_bytes file;
+        ASSERT_TRUE(platform::encode_indexed_png(13, 3, 2, palette, 4,
+                                                 one_index_a_byte ? byte_rows : packed_rows,
+                                                 one_index_a_byte, file));
+        std::string path = folder + (one_index_a_byte ? "/bytes.png" : "/packed.png");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(file.data.get(), 1, file.size, f);
+        std::fclose(f);
+        png_picture picture = read_png(path);
+        ASSERT_TRUE(picture.ok);
+        EXPECT_EQ(picture.width, 13u);
+        EXPECT_EQ(picture.height, 3u);
+        EXPECT_EQ(picture.bit_depth, 2);
+        ASSERT_EQ(picture.palette.size(), 4u);
+        EXPECT_EQ(picture.palette[3].red, 10);
+        EXPECT_EQ(picture.palette[3].blue, 12);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 13; ++x)
+                EXPECT_EQ(picture.index[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)],
+                          indices[y][x])
+                    << (one_index_a_byte ? "bytes " : "packed ") << x << "," << y;
+    }
+    platform::png_bytes none;
+    EXPECT_FALSE(platform::encode_indexed_png(0, 3, 2, palette, 4, byte_rows, true, none));
+    EXPECT_FALSE(platform::encode_indexed_png(13, 3, 3, palette, 4, byte_rows, true, none));
+    EXPECT_FALSE(platform::encode_indexed_png(13, 3, 1, palette, 4, byte_rows, true, none));
 }
 
 // A picture with every colour of the mode in it, written by the plain
