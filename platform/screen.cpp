@@ -49,8 +49,18 @@ void decode_row(const uint8_t* row, const table& pixels, uint8_t* out) {
     }
 }
 
+// A view may write to the terminal itself: what the console printed before
+// goes out first, so the two keep their order.
 void open_view() {
-    if (current_view != nullptr && !current_view->open(machine.mode)) current_view = nullptr;
+    if (current_view == nullptr) return;
+    flush_console();
+    if (!current_view->open(machine.mode)) current_view = nullptr;
+}
+
+void close_view() {
+    if (current_view == nullptr) return;
+    flush_console();
+    current_view->close();
 }
 
 }  // namespace
@@ -104,7 +114,7 @@ screen_image current_screen() {
 }
 
 void attach_view(const view* v) {
-    if (graphics_mode() && current_view != nullptr) current_view->close();
+    if (graphics_mode()) close_view();
     current_view = v;
     // A view attached while graphics mode is on is opened at once: it is
     // shown the screen at the next key wait.
@@ -117,11 +127,12 @@ void graphics_started() { open_view(); }
 
 void graphics_ended() {
     if (!machine.snapshot_path.empty()) write_snapshot();
-    if (current_view != nullptr) current_view->close();
+    close_view();
 }
 
 int key_from_view() {
     if (current_view == nullptr) return -1;
+    flush_console();
     int key = current_view->await_key(current_screen());
     // Only a byte is a key; anything else is taken as the view closing.
     return (key < 0 || key > 255) ? -1 : key;

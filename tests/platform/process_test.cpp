@@ -118,6 +118,25 @@ TEST_F(process, graphics_mode_text_is_drawn_not_printed) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ab");
 }
 
+// A view that writes to the standard output itself, as a terminal view does.
+constexpr platform::view writing_view{
+    "writing", [](int16_t) { return ::write(1, "[open]", 6) == 6; },
+    [](const platform::screen_image&) { return static_cast<int>(::write(1, "[key]", 5)) - 5 + 'k'; },
+    [] { (void)!::write(1, "[close]", 7); }};
+
+TEST_F(process, console_text_and_a_views_own_output_keep_their_order) {
+    ::testing::internal::CaptureStdout();
+    run([](int, char**) {
+        platform::attach_view(&writing_view);
+        platform::console_write("banner\n");
+        platform::set_video_mode(6);
+        platform::read_key_with_echo();
+        platform::set_video_mode(3);
+        platform::console_write("after\n");
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "banner\n[open][key][close]after\n");
+}
+
 // ---------------------------------------------------------------- snapshot
 
 struct png_picture {
