@@ -164,28 +164,14 @@ std::string build_environment_block(const char* const* entries, std::size_t coun
     return block;
 }
 
-void power_on(bool capture) {
+// The machine as it is switched on: the record's own initial values. Under
+// test the console is captured and the keys come from the test.
+void power_on(bool under_test) {
     leave_raw_terminal();
-    std::memset(machine.video_memory, 0, sizeof machine.video_memory);
-    machine.mode = 3;
-    machine.cursor_row = 0;
-    machine.cursor_column = 0;
-    machine.crtc_index = 0;
-    machine.is_pc = true;
-    machine.cursor_address_fixed = false;
-    machine.fixed_cursor_address = 0;
-    machine.dos_version = 0x031E;
-    machine.environment.assign(1, '\0');
-    machine.capture = capture;
-    machine.console_out.clear();
-    machine.test_keyboard = capture;
-    machine.keys.clear();
-    machine.next_key = 0;
-    machine.snapshot_path.clear();
-    machine.keep_transcript = false;
-    machine.transcript_path.clear();
-    machine.transcript.clear();
-    machine.file_write_failed = false;
+    machine = machine_state{};
+    machine.environment.assign(1, '\0');  // an empty environment block
+    machine.capture = under_test;
+    machine.test_keyboard = under_test;
     detach_view_quietly();
 }
 

@@ -63,6 +63,10 @@ TEST_F(console, environment_block_layout) {
         {"empty entry left out", {"A=1", "", "B="}, std::string("A=1\0B=\0\0", 8)},
         {"value kept exactly", {"GRAPHICS=4 "}, std::string("GRAPHICS=4 \0\0", 13)},
     };
+    auto initial = platform::environment_block();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(initial.data()), initial.size()),
+              std::string("\0", 1))
+        << "after reset";
     for (const auto& c : cases) {
         platform::testing::set_environment(c.entries);
         auto block = platform::environment_block();
