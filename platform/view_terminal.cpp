@@ -2,7 +2,6 @@
 #include "platform/view_terminal.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/png_writer.h"
 #include "platform/view_image.h"
 
 namespace platform {
@@ -111,44 +110,6 @@ std::string encode_sixel(const index_picture& picture, const std::array<rgb, 4>&
 
 namespace {
 
-void png_append(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
-}
-
-void png_no_flush(png_structp) {}
-
-// Writes the picture as an indexed PNG of 1 or 2 bits a pixel. libpng
-// reports errors by longjmp, so nothing with a destructor is created
-// between setjmp and the end; false when libpng failed.
-bool write_indexed_png(const index_picture& picture, const std::array<rgb, 4>& palette,
-                       int colors, std::string* out, const std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_color entries[4];
-    for (int c = 0; c < 4; ++c)
-        entries[c] = {palette[static_cast<size_t>(c)].r, palette[static_cast<size_t>(c)].g,
-                      palette[static_cast<size_t>(c)].b};
-    png_set_write_fn(png, out, png_append, png_no_flush);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), colors > 2 ? 2 : 1,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, entries, colors);
-    png_write_info(png, info);
-    png_set_packing(png);  // rows hold one index a byte; libpng packs them
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 constexpr char base64_digits[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -187,11 +148,14 @@ std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>&
     std::vector<uint8_t> pixels(picture.index.begin(),
                                 picture.index.begin() + static_cast<ptrdiff_t>(w * picture.height));
     for (uint8_t& i : pixels) i = static_cast<uint8_t>(std::min(i & 3, colors - 1));
-    std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
+    std::vector<const uint8_t*> rows(static_cast<size_t>(picture.height));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + y * w;
-    std::string png;
-    if (!write_indexed_png(picture, palette, colors, &png, rows)) return {};
-    const std::string payload = base64(png);
+    png_bytes png;
+    if (!encode_indexed_png(picture.width, picture.height, colors > 2 ? 2 : 1, palette, colors,
+                            rows.data(), true, png))
+        return {};
+    const std::string payload =
+        base64(std::string_view(reinterpret_cast<const char*>(png.data.get()), png.size));
 
     // f=100: PNG data; C=1: the cursor stays; q=2: no answers.
     std::string out = kitty_remove_images;

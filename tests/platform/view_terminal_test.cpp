@@ -316,9 +316,9 @@ TEST_F(HeadlessProcess, AutoWithADisplayServerIsDecidedAtOpen) {
 
 // ------------------------------------------------- runs in a terminal
 
-// The program a terminal run executes: graphics mode 4 or 6 with the busy
-// screen written into video memory by hand, one key wait, text mode, and
-// the key read printed.
+// The program a terminal run executes: a line of text, graphics mode 4 or 6
+// with the busy screen written into video memory by hand, one key wait,
+// text mode, and the key read printed.
 int16_t run_mode = 4;
 
 void paint_busy_screen(int16_t mode) {
@@ -335,6 +335,7 @@ void paint_busy_screen(int16_t mode) {
 }
 
 void one_key_wait(int, char**) {
+    console_printf("text before graphics\n");
     set_video_mode(run_mode);
     paint_busy_screen(run_mode);
     const int key = read_key_with_echo();
@@ -436,6 +437,8 @@ void expect_terminal_put_back(const pty_result& r) {
     ASSERT_NE(alternate, std::string::npos);
     ASSERT_NE(normal, std::string::npos);
     EXPECT_LT(alternate, normal);
+    // The text from before graphics mode is on the normal screen.
+    EXPECT_LT(r.output.find("text before graphics\r\n"), alternate);
     EXPECT_NE(r.output.find("\x1b[?25l"), std::string::npos);       // hidden while shown
     EXPECT_NE(r.output.find("\x1b[?25h", alternate), std::string::npos);  // shown again
     ASSERT_TRUE(r.modes_read);
