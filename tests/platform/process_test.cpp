@@ -11,6 +11,7 @@
 #include <png.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -551,41 +552,55 @@ TEST(process_keyboard, without_a_terminal_the_console_device_cannot_be_opened) {
 }
 
 // A key from a terminal is taken without Enter, echoed by the console, and
-// the terminal is left as it was found.
+// the terminal is left as it was found. Ctrl-Z arrives as a key: it must
+// not stop the program while the terminal is raw.
 TEST(process_terminal, a_key_from_a_terminal_needs_no_enter_and_the_terminal_is_restored) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    struct termios before {};
-    ASSERT_EQ(::tcgetattr(slave, &before), 0);
-    ASSERT_TRUE(before.c_lflag & ICANON);
-    std::fflush(stdout);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(20);  // a safety net only: the key is already waiting
+    for (char key : {'k', '\x1A'}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        struct termios before {};
+        ASSERT_EQ(::tcgetattr(slave, &before), 0);
+        ASSERT_TRUE(before.c_lflag & ICANON);
+        std::fflush(stdout);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(20);  // a safety net only
+            ::close(master);
+            ::setsid();
+            ::ioctl(slave, TIOCSCTTY, 0);  // the terminal's own session, as at a shell
+            ::dup2(slave, STDIN_FILENO);
+            ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+            ::setenv("KURVO_DISPLAY", "none", 1);
+            ::unsetenv("KURVO_SNAPSHOT");
+            ::unsetenv("KURVO_TRANSCRIPT");
+            static int got;
+            char name[] = "kurvo";
+            char* argv[] = {name, nullptr};
+            platform::run_program(1, argv, [](int, char**) { got = platform::read_key_with_echo(); });
+            struct termios after {};
+            ::tcgetattr(STDIN_FILENO, &after);
+            bool same = after.c_lflag == before.c_lflag && after.c_cc[VMIN] == before.c_cc[VMIN] &&
+                        after.c_cc[VSUSP] == before.c_cc[VSUSP];
+            ::_exit(same ? got : 200);
+        }
+        ::close(slave);
+        // The key is typed once the program waits for it with the terminal
+        // raw, as a person would type it.
+        struct termios now {};
+        for (int tries = 0; tries < 20000; ++tries) {
+            if (::tcgetattr(master, &now) == 0 && !(now.c_lflag & ICANON)) break;
+            ::usleep(500);
+        }
+        EXPECT_FALSE(now.c_lflag & ICANON) << "the terminal was put in single-key mode";
+        EXPECT_FALSE(now.c_lflag & ECHO) << "the console echoes, not the terminal";
+        ASSERT_EQ(::write(master, &key, 1), 1);  // no line end
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
         ::close(master);
-        ::dup2(slave, STDIN_FILENO);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::setenv("KURVO_DISPLAY", "none", 1);
-        ::unsetenv("KURVO_SNAPSHOT");
-        ::unsetenv("KURVO_TRANSCRIPT");
-        static int key;
-        char name[] = "kurvo";
-        char* argv[] = {name, nullptr};
-        platform::run_program(1, argv, [](int, char**) { key = platform::read_key_with_echo(); });
-        struct termios after {};
-        ::tcgetattr(STDIN_FILENO, &after);
-        bool same = after.c_lflag == before.c_lflag && after.c_cc[VMIN] == before.c_cc[VMIN];
-        ::_exit(same ? key : 200);
+        ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<uint8_t>(key));
     }
-    ::close(slave);
-    ASSERT_EQ(::write(master, "k", 1), 1);  // no line end: a canonical read would wait
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(master);
-    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 'k');
 }
 
 }  // namespace
