@@ -77,6 +77,15 @@ TEST_F(video, setting_a_mode_clears_the_buffer_and_homes_the_cursor) {
     }
 }
 
+TEST_F(video, a_mode_other_than_4_5_or_6_is_the_text_mode) {
+    for (int16_t mode : {int16_t{0}, int16_t{2}, int16_t{7}, int16_t{-1}}) {
+        platform::set_video_mode(6);
+        platform::set_video_mode(mode);
+        EXPECT_EQ(platform::video_mode(), 3) << "mode " << mode;
+        EXPECT_FALSE(platform::graphics_mode());
+    }
+}
+
 TEST_F(video, cursor_position_is_kept_within_the_screen) {
     struct cursor_case {
         int16_t mode, row, column;
