@@ -7,7 +7,10 @@
 // result is drawn as well. After every operation the whole 16 KB buffer must
 // equal a plain reference drawing: every pixel of the unbounded line that
 // lies on the screen, and nothing else. A write outside the buffer is caught
-// by AddressSanitizer; a wrong pixel inside it by the comparison.
+// by AddressSanitizer; a wrong pixel inside it by the comparison. The frame
+// buffer is the first field of the platform's machine record, so past its
+// end lie the record's other fields, which no redzone guards: the target
+// compares them byte for byte around every line.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/reset.h"
 #include "package/package.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {
@@ -172,8 +176,26 @@ void check_frame(const frame& expected, const drawer_info& d, segment s) {
     fail("frame buffer differs from the reference line", d, s);
 }
 
+// The bytes of the machine record that follow the frame buffer.
+constexpr size_t record_rest = sizeof(platform::machine_state) - platform::frame_buffer_size;
+using record_bytes = std::array<uint8_t, record_rest>;
+
+record_bytes rest_of_record() {
+    if (platform::frame_buffer() != reinterpret_cast<const uint8_t*>(&platform::machine)) {
+        std::fprintf(stderr, "the frame buffer no longer starts the machine record\n");
+        std::abort();
+    }
+    record_bytes bytes;
+    std::memcpy(bytes.data(),
+                reinterpret_cast<const uint8_t*>(&platform::machine) + platform::frame_buffer_size,
+                record_rest);
+    return bytes;
+}
+
 void draw_and_check(frame& expected, const drawer_info& d, int colour, segment s) {
+    const record_bytes before = rest_of_record();
     d.entry(s.x1, s.y1, s.x2, s.y2);
+    if (rest_of_record() != before) fail("a write past the end of the frame buffer", d, s);
     reference_line(s.x1, s.y1, s.x2, s.y2,
                    [&](int32_t x, int32_t y) { reference_pixel(expected, d, colour, x, y); });
     check_frame(expected, d, s);
