@@ -382,6 +382,72 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
     return t;
 }
 
+// ------------------------------------------------------------ programs
+
+std::string find_program(const char* name) {
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        const std::string path = std::string(dir) + name;
+        if (::access(path.c_str(), X_OK) == 0) return path;
+    }
+    return {};
+}
+
+bool run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              std::string* out) {
+    if (argv.empty()) return false;
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0);
+        ::dup2(out != nullptr ? fds[1] : null_fd, 1);
+        ::dup2(null_fd, 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::seconds(10);
+    bool killed = false;
+    for (;;) {
+        struct pollfd p {fds[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, 20);
+        if (r > 0) {
+            char buf[65536];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n > 0 && out != nullptr) out->append(buf, static_cast<size_t>(n));
+            if (n > 0) continue;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            while (::poll(&p, 1, 0) > 0) {
+                char buf[65536];
+                const ssize_t n = ::read(fds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                if (out != nullptr) out->append(buf, static_cast<size_t>(n));
+            }
+            ::close(fds[0]);
+            return !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (clock::now() >= deadline && !killed) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
+}
+
 // ----------------------------------------------------- pseudo-terminal
 
 namespace {

@@ -104,6 +104,19 @@ terminal_screen run_terminal(std::string_view stream, int columns, int rows);
 rgb xterm_color(int n);
 int packed(rgb c);
 
+// ------------------------------------------------------------ programs
+
+// The path of an installed program (/usr/bin, /usr/local/bin, /bin), or ""
+// when it is not installed.
+std::string find_program(const char* name);
+
+// Runs argv (argv[0] a path) with these NAME=value entries added to the
+// environment and standard input from /dev/null, for at most 10 seconds
+// (then it is killed); its standard output goes to out when given. True
+// when it ended with status 0.
+bool run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+              std::string* out = nullptr);
+
 // ----------------------------------------------------- pseudo-terminal
 
 struct pty_size {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace view_test {
@@ -25,47 +26,6 @@ int x_errors = 0;
 int note_x_error(Display*, XErrorEvent*) {
     ++x_errors;
     return 0;
-}
-
-bool executable(const char* path) { return ::access(path, X_OK) == 0; }
-
-const char* find_program(const char* name) {
-    static std::string found;
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-        found = std::string(dir) + name;
-        if (executable(found.c_str())) return found.c_str();
-    }
-    return nullptr;
-}
-
-// Runs a program with the given arguments and DISPLAY, waiting at most 10
-// seconds; true when it ended with status 0.
-bool run_tool(const char* path, const std::vector<std::string>& args, const std::string& display) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int null_fd = ::open("/dev/null", O_RDWR);
-        ::dup2(null_fd, 0);
-        ::dup2(null_fd, 1);
-        ::dup2(null_fd, 2);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(path)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(path, argv.data());
-        ::_exit(127);
-    }
-    const auto deadline = clock_type::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-        if (clock_type::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -92,8 +52,9 @@ void resize_window(x_display display, x_window window, int width, int height) {
 
 x_server start_x_server() {
     x_server server;
-    const char* xvfb = find_program("Xvfb");
-    if (xvfb == nullptr) {
+    const std::string xvfb_path = find_program("Xvfb");
+    const char* xvfb = xvfb_path.c_str();
+    if (xvfb_path.empty()) {
         server.why_not = "Xvfb is not installed";
         return server;
     }
@@ -236,34 +197,53 @@ window_pixels read_window(Display* display, Window window) {
 
 }  // namespace
 
-window_pixels wait_for_pixels(x_display display, x_window window, const std::vector<rgb>& expected,
-                              int width, int height) {
+namespace {
+
+// Reads the window again and again until done says the pixels are what
+// was awaited, or 10 seconds have passed; the last reading either way.
+window_pixels poll_window(x_display display, x_window window,
+                          const std::function<bool(window_pixels&)>& done) {
     const auto deadline = clock_type::now() + std::chrono::seconds(10);
     window_pixels got;
     for (;;) {
         XSync(dpy(display), False);
         got = read_window(dpy(display), window);
-        if (got.width == width && got.height == height && got.pixels.size() == expected.size()) {
-            got.wrong = 0;
-            for (size_t i = 0; i < expected.size(); ++i)
-                if (!same_color(got.pixels[i], expected[i])) {
-                    if (got.wrong++ == 0) {
-                        got.first_wrong_x = static_cast<int>(i % static_cast<size_t>(width));
-                        got.first_wrong_y = static_cast<int>(i / static_cast<size_t>(width));
-                    }
-                }
-            if (got.wrong == 0) return got;
-        }
-        if (clock_type::now() >= deadline) return got;
+        if (done(got) || clock_type::now() >= deadline) return got;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 }
 
+}  // namespace
+
+window_pixels wait_for_pixels(x_display display, x_window window, const std::vector<rgb>& expected,
+                              int width, int height) {
+    return poll_window(display, window, [&](window_pixels& got) {
+        if (got.width != width || got.height != height || got.pixels.size() != expected.size())
+            return false;
+        got.wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!same_color(got.pixels[i], expected[i]) && got.wrong++ == 0) {
+                got.first_wrong_x = static_cast<int>(i % static_cast<size_t>(width));
+                got.first_wrong_y = static_cast<int>(i / static_cast<size_t>(width));
+            }
+        return got.wrong == 0;
+    });
+}
+
+window_pixels wait_for_picture(x_display display, x_window window) {
+    return poll_window(display, window, [](window_pixels& got) {
+        for (const rgb& p : got.pixels)
+            if (!same_color(p, rgb{0, 0, 0})) return true;
+        return false;
+    });
+}
+
 bool send_key(const std::string& display_name, x_window window, const char* keys) {
-    const char* xdotool = find_program("xdotool");
-    if (xdotool == nullptr) return false;
-    return run_tool(xdotool, {"windowfocus", "--sync", std::to_string(window)}, display_name) &&
-           run_tool(xdotool, {"key", keys}, display_name);
+    const std::string xdotool = find_program("xdotool");
+    if (xdotool.empty()) return false;
+    const std::vector<std::string> env{"DISPLAY=" + display_name};
+    return run_tool({xdotool, "windowfocus", "--sync", std::to_string(window)}, env) &&
+           run_tool({xdotool, "key", keys}, env);
 }
 
 void ask_to_close(x_display d, x_window window) {

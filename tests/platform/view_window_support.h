@@ -49,6 +49,10 @@ struct window_pixels {
 window_pixels wait_for_pixels(x_display display, x_window window, const std::vector<rgb>& expected,
                               int width, int height);
 
+// The window's pixels once anything in it is not black (waiting at most 10
+// seconds): the screen drawn at a key wait, which arrives whole.
+window_pixels wait_for_picture(x_display display, x_window window);
+
 // Types keys (xdotool's names, e.g. "x", "shift+a", "Return") into the
 // window; false when xdotool is missing or failed.
 bool send_key(const std::string& display_name, x_window window, const char* keys);

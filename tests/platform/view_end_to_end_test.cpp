@@ -1,0 +1,303 @@
+// The real program showing its plot: in tmux with half blocks, in a window
+// under a virtual X server, and with nothing to show it on. The picture a
+// view shows is compared with the snapshot of the same run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/view_image.h"
+#include "tests/end_to_end/run_kurvo.h"
+#include "tests/platform/view_test_support.h"
+#if KURVO_WINDOW_TESTS
+#include "tests/platform/view_window_support.h"
+#endif
+
+namespace {
+
+using namespace view_test;
+using clock_type = std::chrono::steady_clock;
+
+const char* const squares = "; x and its square\n0 0\n1 1\n2 4\n3 9\n4 16\n5 25\n";
+
+// The snapshot as a screen: palette indices and the palette it was saved
+// with.
+platform::screen_image snapshot_screen(const std::string& path) {
+    const png_picture png = decode_png(end_to_end::read_file(path));
+    platform::screen_image s;
+    if (!png.ok || !png.paletted) return s;
+    s.width = png.width;
+    s.height = png.height;
+    s.colors = static_cast<int>(png.palette.size());
+    for (size_t i = 0; i < png.palette.size() && i < 4; ++i) s.palette[i] = png.palette[i];
+    s.index = png.index;
+    return s;
+}
+
+// ----------------------------------------------------------------- nothing
+
+TEST(ViewEndToEnd, AutoWithoutTerminalOrDisplayShowsNothingAndDoesNotWait) {
+    const std::string dir = end_to_end::scratch_dir();
+    end_to_end::write_file(dir + "/squares.txt", squares);
+    for (const char* setting : {"KURVO_DISPLAY=auto", "KURVO_DISPLAY="}) {
+        SCOPED_TRACE(setting);
+        end_to_end::run_options options;
+        options.args = {dir + "/squares.txt"};
+        options.env = {setting};
+        const auto r = end_to_end::run_kurvo(options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("KURVO version"), std::string::npos);
+        EXPECT_EQ(r.out.find("\x1b["), std::string::npos) << "no terminal graphics";
+    }
+}
+
+TEST(ViewEndToEnd, SettingsThatCannotBeHonouredAreReported) {
+    const std::string dir = end_to_end::scratch_dir();
+    end_to_end::write_file(dir + "/squares.txt", squares);
+    struct report_case {
+        const char* setting;
+        const char* message;
+    };
+    constexpr report_case cases[] = {
+        {"KURVO_DISPLAY=sometimes", "kurvo: unknown KURVO_DISPLAY value 'sometimes'; using auto\n"},
+        // The run has no terminal: the terminal views say so and the run
+        // goes on without showing the screen.
+        {"KURVO_DISPLAY=blocks", "kurvo: there is no terminal to show the screen in\n"},
+        {"KURVO_DISPLAY=sixel", "kurvo: there is no terminal to show the screen in\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        end_to_end::run_options options;
+        options.args = {dir + "/squares.txt"};
+        options.env = {c.setting};
+        const auto r = end_to_end::run_kurvo(options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+// -------------------------------------------------------------------- tmux
+
+// A tmux server of the test's own, on a socket in the test's directory,
+// with one pane of 100 x 30 running a shell command; killed at the end.
+class Tmux : public testing::Test {
+protected:
+    void SetUp() override {
+        tmux_ = find_program("tmux");
+        if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+        dir_ = end_to_end::scratch_dir();
+        socket_ = dir_ + "/tmux.socket";
+        end_to_end::write_file(dir_ + "/squares.txt", squares);
+    }
+    void TearDown() override {
+        if (started_) run_tool({tmux_, "-S", socket_, "kill-server"});
+    }
+
+    // Runs kurvo on the squares in the pane, with the environment given and
+    // a shell that survives Ctrl-C; after kurvo the shell prints its status
+    // and the terminal's line discipline flags, then waits.
+    void start(const std::string& environment) {
+        const std::string command =
+            "trap true INT; env -i PATH=/usr/bin:/bin TERM=tmux-256color " + environment + " " +
+            KURVO_BINARY + " " + dir_ + "/squares.txt -l '\"Squares\"'; echo \"status $?\"; " +
+            "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | "
+            "tr '\\n' ' '; echo modes; sleep 60";
+        ASSERT_TRUE(run_tool({tmux_, "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
+                              "100", "-y", "30", command}));
+        started_ = true;
+    }
+
+    std::string capture(bool colours) {
+        std::string out;
+        std::vector<std::string> args{tmux_, "-S", socket_, "capture-pane", "-p", "-t", "0"};
+        if (colours) args.push_back("-e");
+        run_tool(args, {}, &out);
+        return out;
+    }
+
+    std::string pane_flags() {
+        std::string out;
+        run_tool({tmux_, "-S", socket_, "display-message", "-p", "-t", "0",
+                  "#{alternate_on} #{cursor_flag}"},
+                 {}, &out);
+        return out;
+    }
+
+    void send(const char* key) { run_tool({tmux_, "-S", socket_, "send-keys", "-t", "0", key}); }
+
+    // Captures until done is true of the capture (at most 10 seconds).
+    bool wait_for(const std::function<bool(const std::string&)>& done, bool colours = false) {
+        const auto deadline = clock_type::now() + std::chrono::seconds(10);
+        for (;;) {
+            last_ = capture(colours);
+            if (done(last_)) return true;
+            if (clock_type::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    static size_t blocks(const std::string& s) {
+        size_t n = 0;
+        for (size_t at = s.find("\xe2\x96\x80"); at != std::string::npos; at = s.find("\xe2\x96\x80", at + 3))
+            ++n;
+        return n;
+    }
+
+    std::string tmux_, dir_, socket_, last_;
+    bool started_ = false;
+};
+
+// 100 x 30 cells of half blocks, 1:2 cells taken as square halves: the
+// 16:10 screen is 96 x 60 of them, two columns in.
+constexpr int picture_columns = 96, picture_rows = 30, picture_left = 2;
+
+TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
+    const std::string snapshot = dir_ + "/snapshot.png";
+    start("GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT=" + snapshot);
+    ASSERT_TRUE(wait_for([](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }, true))
+        << last_;
+    const std::string shown = last_;
+    EXPECT_EQ(pane_flags(), "1 0\n") << "alternate screen on, cursor hidden";
+
+    // The key is echoed into the top left cell before the snapshot is
+    // taken: a space leaves the (empty) cell as it was shown.
+    send("Space");
+    ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
+        << last_;
+    EXPECT_EQ(pane_flags(), "0 1\n") << "normal screen, cursor shown";
+    EXPECT_NE(last_.find("KURVO version"), std::string::npos) << "the banner is still there";
+    EXPECT_NE(last_.find("status 0"), std::string::npos);
+    EXPECT_NE(last_.find("icanon echo modes"), std::string::npos) << last_;
+
+    // What the pane showed is the snapshot, shrunk to the cells.
+    const platform::screen_image screen = snapshot_screen(snapshot);
+    ASSERT_EQ(screen.width, 320);
+    const auto want = platform::resample_max(screen, picture_columns, 2 * picture_rows);
+    const terminal_screen t = run_terminal(shown, 100, 30);
+    int wrong = 0, lit = 0;
+    for (int row = 0; row < picture_rows; ++row)
+        for (int x = 0; x < picture_columns; ++x) {
+            const terminal_cell& cell = t.at(picture_left + x, row);
+            const uint8_t upper = want[static_cast<size_t>(2 * row) * picture_columns + x];
+            const uint8_t lower = want[static_cast<size_t>(2 * row + 1) * picture_columns + x];
+            wrong += cell.fg != packed(screen.palette[upper]) || cell.bg != packed(screen.palette[lower]);
+            lit += upper != 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lit, 100) << "the plot is in the picture";
+}
+
+TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
+    start("KURVO_DISPLAY=blocks");
+    ASSERT_TRUE(wait_for([](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }))
+        << last_;
+    send("C-c");
+    ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
+        << last_;
+    EXPECT_NE(last_.find("status 130"), std::string::npos) << last_;
+    EXPECT_EQ(pane_flags(), "0 1\n") << "normal screen, cursor shown";
+    EXPECT_NE(last_.find("KURVO version"), std::string::npos) << "the banner is still there";
+    EXPECT_NE(last_.find("icanon echo modes"), std::string::npos) << last_;
+}
+
+TEST_F(Tmux, AutoChoosesBlocksInTmux) {
+    // tmux answers neither the kitty query nor with sixel attributes.
+    start("KURVO_DISPLAY=auto");
+    ASSERT_TRUE(wait_for([](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }))
+        << last_;
+    send("x");
+    ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
+        << last_;
+    EXPECT_NE(last_.find("status 0"), std::string::npos);
+}
+
+// ------------------------------------------------------------------ window
+
+#if KURVO_WINDOW_TESTS
+
+class Window : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new x_server(start_x_server()); }
+    static void TearDownTestSuite() {
+        stop_x_server(*server_);
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (find_program("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        if (server_->display_number < 0) GTEST_SKIP() << server_->why_not;
+        display_ = open_display(server_->name());
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        if (runner_.joinable()) runner_.join();
+        close_display(display_);
+    }
+
+    static x_server* server_;
+    x_display display_ = nullptr;
+    std::thread runner_;
+};
+
+x_server* Window::server_ = nullptr;
+
+TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
+    struct window_run {
+        const char* setting;
+        const char* graphics;
+        int width, height, cell_width, cell_height;
+    };
+    // Three quarters of the 1280 x 1024 desktop hold 320 x 200 three times,
+    // 640 x 400 (tall pixels) once.
+    constexpr window_run runs[] = {
+        {"KURVO_DISPLAY=window", "GRAPHICS=4", 960, 600, 3, 3},
+        {"KURVO_DISPLAY=auto", "GRAPHICS=6", 640, 400, 1, 2},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.setting);
+        const std::string dir = end_to_end::scratch_dir();
+        end_to_end::write_file(dir + "/squares.txt", squares);
+        const std::string snapshot = dir + "/snapshot.png";
+        end_to_end::run_result result;
+        end_to_end::run_options options;
+        options.args = {dir + "/squares.txt", "-l", "\"Squares\""};
+        options.env = {run.setting, run.graphics, "DISPLAY=" + server_->name(),
+                       "KURVO_SNAPSHOT=" + snapshot};
+        options.time_limit = 20.0;
+        runner_ = std::thread([&result, options] { result = end_to_end::run_kurvo(options); });
+        const x_window w = wait_for_window(display_, "KURVO");
+        ASSERT_NE(w, 0u) << "no window titled KURVO";
+        const window_pixels shown = wait_for_picture(display_, w);
+        // The key is echoed into the top left cell before the snapshot is
+        // taken: a space leaves the (empty) cell as it was shown.
+        EXPECT_TRUE(send_key(server_->name(), w, "space"));
+        runner_.join();
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(wait_for_no_window(display_, "KURVO"));
+
+        const platform::screen_image screen = snapshot_screen(snapshot);
+        ASSERT_GT(screen.width, 0);
+        ASSERT_EQ(shown.width, run.width);
+        ASSERT_EQ(shown.height, run.height);
+        int wrong = 0;
+        for (int y = 0; y < run.height; ++y)
+            for (int x = 0; x < run.width; ++x) {
+                const uint8_t i = screen.index[static_cast<size_t>(y / run.cell_height) * screen.width +
+                                               x / run.cell_width];
+                wrong += !same_color(shown.pixels[static_cast<size_t>(y) * run.width + x],
+                                     screen.palette[i]);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+#endif
+
+}  // namespace
