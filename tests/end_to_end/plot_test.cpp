@@ -433,4 +433,53 @@ TEST(plot, viewports_without_extent) {
     }
 }
 
+// ------------------------------------------------- whole-picture goldens
+
+// The pictures of the examples (examples/README.md) as they stand in docs/:
+// a regression check of the whole drawing, pixel by pixel. A picture that is
+// missing or differs is written beside the golden as NAME.actual.png, to be
+// looked at and, when it is right, put in the golden's place.
+TEST(plot, example_pictures_match_their_goldens) {
+    struct golden_case {
+        const char* name;
+        const char* graphics;
+        std::vector<std::string> args;
+    };
+    const std::string examples = std::string(KURVO_SOURCE_DIR) + "/examples/";
+    const golden_case cases[] = {
+        {"damped", "",
+         {examples + "damped.dat", "-g", "2", "-l", "\"Damped oscillation: exp(-t/4) cos(2 pi t / 2.5)\""}},
+        {"porous_flow", "4",
+         {examples + "porous_flow.dat", "-xl", "-yl", "-b", "-m", "-16", "21", "-l",
+          "\"Flow against pressure\""}},
+        {"planets", "",
+         {examples + "planets.dat", "-xl", "0.1", "1000", "-yl", "0.1", "1000", "-m", "-5", "-l",
+          "\"Orbital period (years) against distance from the Sun (AU)\""}},
+        {"monthly_temperature", "4",
+         {examples + "monthly_temperature.dat", "-a", "1", "1", "-x", "0", "12", "-y", "0", "25",
+          "-m", "213", "-l", "\"Mean temperature, deg C\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = end_to_end::scratch_dir();
+        end_to_end::run_options options;
+        options.args = c.args;
+        options.stdin_closed = true;
+        options.env = {"KURVO_SNAPSHOT=" + dir + "/actual.png"};
+        if (*c.graphics) options.env.push_back(std::string("GRAPHICS=") + c.graphics);
+        const end_to_end::run_result r = end_to_end::run_kurvo(options);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string golden = std::string(KURVO_SOURCE_DIR) + "/docs/" + c.name + ".png";
+        const picture expected = end_to_end::read_picture(golden);
+        const picture actual = end_to_end::read_picture(dir + "/actual.png");
+        ASSERT_TRUE(actual.ok);
+        if (!expected.ok || !(expected == actual)) {
+            const std::string beside = std::string(KURVO_SOURCE_DIR) + "/docs/" + c.name + ".actual.png";
+            end_to_end::write_file(beside, end_to_end::read_file(dir + "/actual.png"));
+            ADD_FAILURE() << (expected.ok ? "differs from " : "no golden ") << golden
+                          << "; the picture drawn is in " << beside;
+        }
+    }
+}
+
 }  // namespace
