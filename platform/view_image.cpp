@@ -99,6 +99,10 @@ std::vector<uint8_t> resample_max(const screen_image& screen, int width, int hei
                 folded[static_cast<size_t>(sx)] =
                     std::max(folded[static_cast<size_t>(sx)], src[sx]);
         }
+        if (width >= screen.width) {
+            for (size_t tx = 0; tx < w; ++tx) dst[tx] = folded[static_cast<size_t>(columns[tx].first)];
+            continue;
+        }
         for (size_t tx = 0; tx < w; ++tx) {
             uint8_t m = 0;
             for (int sx = columns[tx].first; sx < columns[tx].last; ++sx)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,8 +27,8 @@ namespace {
 
 void append_number(std::string& out, int64_t n) {
     char digits[24];
-    const int len = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
-    out.append(digits, static_cast<size_t>(std::clamp(len, 0, 23)));
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
 }
 
 bool picture_is_whole(const index_picture& p) {
@@ -143,16 +144,33 @@ std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>&
                          int colors) {
     if (!picture_is_whole(picture)) return {};
     colors = std::clamp(colors, 2, 4);
-    // A copy with every index inside the PNG's palette.
+    // The rows packed at 2 or 1 bits a pixel, leftmost pixel in the high
+    // bits, every index kept inside the PNG's palette.
+    const int depth = colors > 2 ? 2 : 1;
+    const int per_byte = 8 / depth;
     const size_t w = static_cast<size_t>(picture.width);
-    std::vector<uint8_t> pixels(picture.index.begin(),
-                                picture.index.begin() + static_cast<ptrdiff_t>(w * picture.height));
-    for (uint8_t& i : pixels) i = static_cast<uint8_t>(std::min(i & 3, colors - 1));
+    const size_t row_bytes = (w + static_cast<size_t>(per_byte) - 1) / static_cast<size_t>(per_byte);
+    std::vector<uint8_t> packed(row_bytes * static_cast<size_t>(picture.height));
+    const uint8_t top = static_cast<uint8_t>(colors - 1);
+    for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+        const uint8_t* src = picture.index.data() + y * w;
+        uint8_t* dst = packed.data() + y * row_bytes;
+        // Pixel x of a byte's group sits depth * (x + 1) bits from the top.
+        for (size_t b = 0; b < row_bytes; ++b) {
+            const size_t first = b * static_cast<size_t>(per_byte);
+            const size_t count = std::min(w - first, static_cast<size_t>(per_byte));
+            unsigned byte = 0;
+            for (size_t k = 0; k < count; ++k)
+                byte |= unsigned{std::min<uint8_t>(src[first + k] & 3, top)}
+                        << (8 - depth * static_cast<int>(k + 1));
+            dst[b] = static_cast<uint8_t>(byte);
+        }
+    }
     std::vector<const uint8_t*> rows(static_cast<size_t>(picture.height));
-    for (size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + y * w;
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = packed.data() + y * row_bytes;
     png_bytes png;
-    if (!encode_indexed_png(picture.width, picture.height, colors > 2 ? 2 : 1, palette, colors,
-                            rows.data(), true, png))
+    if (!encode_indexed_png(picture.width, picture.height, depth, palette, colors, rows.data(),
+                            false, png))
         return {};
     const std::string payload =
         base64(std::string_view(reinterpret_cast<const char*>(png.data.get()), png.size));
