@@ -124,9 +124,8 @@ TEST_F(plot_data_test, curves_beyond_the_styles_given_are_solid_lines) {
     app::settings.curve_styles[0] = -3;
     app::plot_data();
     // Stars at points 0 and 1; then lines 2-3 and 4 alone, never 1-2 or 3-4.
-    std::vector<point> expected(3, {1, 1});
-    expected.insert(expected.end(), 3, {2, 2});
-    expected.insert(expected.end(), {{3, 3}, {4, 4}, {5, 5}});
+    const std::vector<point> expected{{1, 1}, {1, 1}, {1, 1}, {2, 2}, {2, 2},
+                                      {2, 2}, {3, 3}, {4, 4}, {5, 5}};
     EXPECT_EQ(drawn_at(), expected);
     ASSERT_EQ(lines.size(), expected.size());
     // The zero-length first line of each new curve is a single pixel.

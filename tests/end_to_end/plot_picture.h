@@ -30,15 +30,16 @@ struct picture {
     }
 };
 
-inline picture read_picture(const std::string& path) {
+// Decodes the PNG that f holds; not ok when it is not one.
+inline picture decode_picture(std::FILE* f) {
+    // Everything with a destructor lives from before the setjmp, which a
+    // decoding error jumps back to.
     picture result;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return result;
+    std::vector<png_bytep> rows;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
         return picture{};
     }
     png_init_io(png, f);
@@ -51,14 +52,20 @@ inline picture read_picture(const std::string& path) {
     png_set_packing(png);  // one byte a pixel
     png_read_update_info(png, info);
     result.index.assign(static_cast<std::size_t>(result.width) * result.height, 0);
-    std::vector<png_bytep> rows;
     for (int y = 0; y < result.height; ++y)
         rows.push_back(result.index.data() + static_cast<std::size_t>(y) * result.width);
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     result.ok = true;
+    return result;
+}
+
+inline picture read_picture(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return picture{};
+    picture result = decode_picture(f);
+    std::fclose(f);
     return result;
 }
 
