@@ -1,6 +1,6 @@
 // The snapshot (the graphics screen as a PNG file) and the transcript (every
 // console byte), each written completely or not at all.
-#include <bit>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,58 +57,21 @@ void report_failure(const char* what, const std::string& path, const char* reaso
     machine.file_write_failed = true;
 }
 
-// The bytes at p as a word with p[0] in its lowest byte.
-template <typename word>
-word gather(const uint8_t* p) {
-    word w = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&w, p, sizeof w);
-    } else {
-        for (int i = static_cast<int>(sizeof w) - 1; i >= 0; --i) w = static_cast<word>((w << 8) | p[i]);
-    }
-    return w;
-}
-
-// Packs one row of palette indices into PNG's small pixels, leftmost pixel
-// in the high bits. Eight 1-bit indices are gathered into a word, one per
-// byte, and one multiplication moves index i to bit 63 - i; four 2-bit
-// indices likewise land at bits 31-30, 29-28, 27-26 and 25-24. The shifted
-// copies that are not wanted fall on other bits and never overlap, so no
-// carry disturbs the byte taken out.
-void pack_row(const uint8_t* index, int width, int bit_depth, uint8_t* out) {
-    if (bit_depth == 1) {
-        for (int x = 0; x < width; x += 8) {
-            uint64_t eight = gather<uint64_t>(index + x) & 0x0101010101010101u;
-            *out++ = static_cast<uint8_t>((eight * 0x8040201008040201u) >> 56);
-        }
-    } else {
-        for (int x = 0; x < width; x += 4) {
-            uint64_t four = gather<uint32_t>(index + x) & 0x03030303u;
-            *out++ = static_cast<uint8_t>((four * 0x40100401u) >> 24);
-        }
-    }
-}
-
-uint8_t packed_rows[200 * 80];
-
 }  // namespace
 
-// The palette index of every pixel is its value in video memory; rows are
-// packed at 2 bits (modes 4, 5) or 1 bit (mode 6) a pixel.
+// Video memory already holds every pixel as its palette index, packed as
+// PNG packs it: four pixels a byte, leftmost in bits 7-6, in modes 4 and 5;
+// eight, leftmost in bit 7, in mode 6. So the rows go to the encoder as
+// they are, 80 bytes each at the row's interlaced offset.
 void write_snapshot() {
-    screen_image screen = current_screen();
-    if (screen.width == 0) return;
-    int bit_depth = screen.colors == 4 ? 2 : 1;
+    if (!graphics_mode()) return;
+    int colors = 0;
+    const std::array<rgb, 4> palette = mode_palette(machine.mode, &colors);
+    const int width = machine.mode == 6 ? 640 : 320;
     const uint8_t* rows[200];
-    for (int y = 0; y < 200; ++y) {
-        uint8_t* row = packed_rows + y * 80;
-        pack_row(screen.index.data() + static_cast<std::size_t>(y * screen.width), screen.width,
-                 bit_depth, row);
-        rows[y] = row;
-    }
+    for (int y = 0; y < 200; ++y) rows[y] = machine.video_memory + row_offset(y);
     png_bytes file;
-    if (!encode_indexed_png(screen.width, 200, bit_depth, screen.palette, screen.colors, rows, false,
-                            file)) {
+    if (!encode_indexed_png(width, 200, colors == 4 ? 2 : 1, palette, colors, rows, false, file)) {
         report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
         return;
     }
