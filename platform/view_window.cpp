@@ -1,6 +1,18 @@
 // The window view: the screen in an SDL2 window, loaded on demand.
 #include "platform/view_window.h"
 
+#include <cstdlib>
+
+namespace platform {
+
+bool display_server_named() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace platform
+
 #if KURVO_WINDOW_VIEW
 
 #define SDL_MAIN_HANDLED
@@ -11,6 +23,8 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/view_image.h"
 
@@ -25,6 +39,7 @@ struct sdl_functions {
     decltype(&SDL_InitSubSystem) init_subsystem;
     decltype(&SDL_QuitSubSystem) quit_subsystem;
     decltype(&SDL_GetError) get_error;
+    decltype(&SDL_GetCurrentVideoDriver) get_current_video_driver;
     decltype(&SDL_GetDisplayUsableBounds) get_usable_bounds;
     decltype(&SDL_CreateWindow) create_window;
     decltype(&SDL_DestroyWindow) destroy_window;
@@ -60,6 +75,7 @@ bool load_sdl(const char*& reason) {
                      look_up(library, "SDL_InitSubSystem", sdl.init_subsystem) &&
                      look_up(library, "SDL_QuitSubSystem", sdl.quit_subsystem) &&
                      look_up(library, "SDL_GetError", sdl.get_error) &&
+                     look_up(library, "SDL_GetCurrentVideoDriver", sdl.get_current_video_driver) &&
                      look_up(library, "SDL_GetDisplayUsableBounds", sdl.get_usable_bounds) &&
                      look_up(library, "SDL_CreateWindow", sdl.create_window) &&
                      look_up(library, "SDL_DestroyWindow", sdl.destroy_window) &&
@@ -131,6 +147,13 @@ void close_window();
 bool open_window(int16_t mode, bool report) {
     close_window();  // a window still open from an earlier graphics mode
     const char* reason = nullptr;
+    if (!display_server_named()) {
+        if (report)
+            std::fputs("kurvo: cannot open a window: no display server (DISPLAY and "
+                       "WAYLAND_DISPLAY are not set)\n",
+                       stderr);
+        return false;
+    }
     if (!load_sdl(reason)) {
         if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", reason);
         return false;
@@ -138,11 +161,27 @@ bool open_window(int16_t mode, bool report) {
     // SDL must leave Ctrl-C and SIGTERM to the program, which restores the
     // terminal and ends the run.
     sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The display servers the environment names, and no others (an
+    // SDL_VIDEODRIVER setting of the user's still comes first).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    sdl.set_hint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
     if (sdl.init_subsystem(SDL_INIT_VIDEO) != 0) {
         if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
         return false;
     }
     win.video = true;
+    // Only a window on a display server can be seen and answered; SDL's
+    // other drivers (a console's frame buffer, off-screen, dummy) would
+    // leave the key wait waiting for a key nobody can give.
+    const char* driver = sdl.get_current_video_driver();
+    if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+        if (report)
+            std::fprintf(stderr, "kurvo: cannot open a window: SDL found no display server (driver %s)\n",
+                         driver != nullptr ? driver : "none");
+        sdl.quit_subsystem(SDL_INIT_VIDEO);
+        win.video = false;
+        return false;
+    }
 
     // The screen of the mode about to be shown, blank until the first wait.
     screen_image blank;

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// Whether the environment names a display server (DISPLAY or
+// WAYLAND_DISPLAY set and not empty); without one no window can open.
+bool display_server_named();
+
 // The window view; nullptr when this build has none. When the window cannot
 // be opened it says why on standard error.
 const view* window_view();

@@ -21,12 +21,6 @@ namespace platform {
 
 namespace {
 
-bool display_server_named() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 // The view the automatic choice settled on when graphics mode started.
 const view* automatic_choice = nullptr;
 

@@ -1,6 +1,7 @@
 // The real program showing its plot: in tmux with half blocks, in a window
 // under a virtual X server, and with nothing to show it on. The picture a
 // view shows is compared with the snapshot of the same run.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,26 +59,49 @@ TEST(ViewEndToEnd, AutoWithoutTerminalOrDisplayShowsNothingAndDoesNotWait) {
 TEST(ViewEndToEnd, SettingsThatCannotBeHonouredAreReported) {
     const std::string dir = end_to_end::scratch_dir();
     end_to_end::write_file(dir + "/squares.txt", squares);
+    const bool sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL) != nullptr;
     struct report_case {
-        const char* setting;
-        const char* message;
+        std::vector<std::string> env;
+        std::string message;  // standard error, or its start when partial
+        bool partial;
     };
-    constexpr report_case cases[] = {
-        {"KURVO_DISPLAY=sometimes", "kurvo: unknown KURVO_DISPLAY value 'sometimes'; using auto\n"},
+    std::vector<report_case> cases = {
+        {{"KURVO_DISPLAY=sometimes"}, "kurvo: unknown KURVO_DISPLAY value 'sometimes'; using auto\n", false},
         // The run has no terminal: the terminal views say so and the run
         // goes on without showing the screen.
-        {"KURVO_DISPLAY=blocks", "kurvo: there is no terminal to show the screen in\n"},
-        {"KURVO_DISPLAY=sixel", "kurvo: there is no terminal to show the screen in\n"},
+        {{"KURVO_DISPLAY=blocks"}, "kurvo: there is no terminal to show the screen in\n", false},
+        {{"KURVO_DISPLAY=sixel"}, "kurvo: there is no terminal to show the screen in\n", false},
     };
+#if KURVO_WINDOW_VIEW
+    cases.push_back({{"KURVO_DISPLAY=window"},
+                     "kurvo: cannot open a window: no display server (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set)\n",
+                     false});
+    // A display server that is not there; SDL says why.
+    cases.push_back({{"KURVO_DISPLAY=window", "DISPLAY=:31999"}, "kurvo: cannot open a window: ", true});
+    // A window nobody could see would wait for ever: SDL's dummy driver is
+    // refused.
+    if (sdl)
+        cases.push_back({{"KURVO_DISPLAY=window", "DISPLAY=:31999", "SDL_VIDEODRIVER=dummy"},
+                         "kurvo: cannot open a window: SDL found no display server (driver dummy)\n",
+                         false});
+#else
+    cases.push_back({{"KURVO_DISPLAY=window"},
+                     "kurvo: this kurvo was built without the window view; using auto\n", false});
+#endif
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(c.env.back());
         end_to_end::run_options options;
         options.args = {dir + "/squares.txt"};
-        options.env = {c.setting};
+        options.env = c.env;
         const auto r = end_to_end::run_kurvo(options);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, c.message);
+        if (c.partial)
+            EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+        else
+            EXPECT_EQ(r.err, c.message);
+        EXPECT_NE(r.out.find("KURVO version"), std::string::npos);
     }
 }
 
