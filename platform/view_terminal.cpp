@@ -477,7 +477,17 @@ void cell_size(const terminal_size& s, int& width, int& height) {
         width = 8;
         height = 16;
     }
+    // No real cell is larger; this keeps a terminal's odd answer from
+    // growing the picture past what is sensible.
+    width = std::min(width, 1024);
+    height = std::min(height, 1024);
 }
+
+// The largest pictures drawn, four times the screen and more: a terminal
+// that reports a huge size gets a picture of this size, not one that
+// exhausts the memory.
+constexpr int max_block_columns = 1280, max_block_rows = 800;
+constexpr int max_image_width = 4096, max_image_height = 4096;
 
 std::string picture_text(const screen_image& screen, const terminal_size& s) {
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
@@ -490,7 +500,8 @@ std::string picture_text(const screen_image& screen, const terminal_size& s) {
             cell_w = 1;
             cell_h = 2;
         }
-        const size2 fit = fit_to_grid(screen, s.columns, s.rows * 2, cell_w * 2, cell_h);
+        const size2 fit = fit_to_grid(screen, std::min(s.columns, max_block_columns),
+                                      std::min(s.rows * 2, max_block_rows), cell_w * 2, cell_h);
         const std::vector<uint8_t> pixels = resample_max(screen, fit.width, fit.height);
         out += encode_blocks({pixels, fit.width, fit.height}, screen.palette, terminal.truecolor,
                              (s.columns - fit.width) / 2, (s.rows - (fit.height + 1) / 2) / 2);
@@ -499,7 +510,8 @@ std::string picture_text(const screen_image& screen, const terminal_size& s) {
     // Images keep the last row free, so that the picture never scrolls.
     cell_size(s, cell_w, cell_h);
     const int rows = std::max(1, s.rows - 1);
-    const size2 fit = fit_to_grid(screen, s.columns * cell_w, rows * cell_h, 1, 1);
+    const size2 fit = fit_to_grid(screen, std::min(s.columns * cell_w, max_image_width),
+                                  std::min(rows * cell_h, max_image_height), 1, 1);
     const std::vector<uint8_t> pixels = resample_max(screen, fit.width, fit.height);
     const int used_columns = (fit.width + cell_w - 1) / cell_w;
     const int used_rows = (fit.height + cell_h - 1) / cell_h;

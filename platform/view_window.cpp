@@ -15,6 +15,19 @@ bool display_server_named() {
 
 #if KURVO_WINDOW_VIEW
 
+// In builds with the address sanitizer: the D-Bus library that SDL starts
+// keeps a buffer it never frees, which the leak checker would report at
+// the end of every run that opened a window. It is not this program's.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+// ... and says nothing of it, so that standard error stays the program's.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 #define SDL_MAIN_HANDLED
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -37,7 +50,6 @@ namespace {
 struct sdl_functions {
     decltype(&SDL_SetHint) set_hint;
     decltype(&SDL_InitSubSystem) init_subsystem;
-    decltype(&SDL_QuitSubSystem) quit_subsystem;
     decltype(&SDL_GetError) get_error;
     decltype(&SDL_GetCurrentVideoDriver) get_current_video_driver;
     decltype(&SDL_GetDisplayUsableBounds) get_usable_bounds;
@@ -61,8 +73,11 @@ bool look_up(void* library, const char* name, F& f) {
     return f != nullptr;
 }
 
-// Loads the library once; it stays loaded for the rest of the run (SDL's
-// video drivers must not be unloaded under a live display connection).
+// Loads the library once; it stays loaded, and its video subsystem once
+// started stays up, for the rest of the run: SDL's video drivers unload the
+// libraries they opened when shut down, and what those libraries keep
+// (a bus connection among it) would then be lost rather than freed. A
+// second window starts nothing again.
 // On failure, why is in reason.
 bool load_sdl(const char*& reason) {
     if (sdl_loaded) return true;
@@ -73,7 +88,6 @@ bool load_sdl(const char*& reason) {
     }
     const bool all = look_up(library, "SDL_SetHint", sdl.set_hint) &&
                      look_up(library, "SDL_InitSubSystem", sdl.init_subsystem) &&
-                     look_up(library, "SDL_QuitSubSystem", sdl.quit_subsystem) &&
                      look_up(library, "SDL_GetError", sdl.get_error) &&
                      look_up(library, "SDL_GetCurrentVideoDriver", sdl.get_current_video_driver) &&
                      look_up(library, "SDL_GetDisplayUsableBounds", sdl.get_usable_bounds) &&
@@ -96,7 +110,6 @@ bool load_sdl(const char*& reason) {
 
 struct window_state {
     SDL_Window* window = nullptr;
-    bool video = false;    // SDL's video subsystem is up
     screen_image shown;    // kept for redrawing after exposure or resizing
 };
 
@@ -169,7 +182,6 @@ bool open_window(int16_t mode, bool report) {
         if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
         return false;
     }
-    win.video = true;
     // Only a window on a display server can be seen and answered; SDL's
     // other drivers (a console's frame buffer, off-screen, dummy) would
     // leave the key wait waiting for a key nobody can give.
@@ -178,8 +190,6 @@ bool open_window(int16_t mode, bool report) {
         if (report)
             std::fprintf(stderr, "kurvo: cannot open a window: SDL found no display server (driver %s)\n",
                          driver != nullptr ? driver : "none");
-        sdl.quit_subsystem(SDL_INIT_VIDEO);
-        win.video = false;
         return false;
     }
 
@@ -201,8 +211,6 @@ bool open_window(int16_t mode, bool report) {
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (win.window == nullptr) {
         if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
-        sdl.quit_subsystem(SDL_INIT_VIDEO);
-        win.video = false;
         return false;
     }
     win.shown = std::move(blank);
@@ -256,8 +264,6 @@ int await_window_key(const screen_image& screen) {
 void close_window() {
     if (win.window != nullptr) sdl.destroy_window(win.window);
     win.window = nullptr;
-    if (win.video) sdl.quit_subsystem(SDL_INIT_VIDEO);
-    win.video = false;
     win.shown = {};
 }
 

@@ -471,6 +471,19 @@ TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(TerminalRun, AHugeTerminalGetsAPictureOfBoundedSize) {
+    // 200 x 100 cells said to be 65535 pixels square: the picture stops at
+    // 4096 pixels across, 2560 down.
+    const pty_result r = run_in_terminal(child_of({"sixel", nullptr, 4}), pty_size{200, 100, 65535, 65535},
+                                         typist(sixel_done, "x"));
+    expect_terminal_put_back(r);
+    EXPECT_EQ(r.status, 0);
+    const sixel_image img = decode_sixel(last_picture(r.output));
+    ASSERT_TRUE(img.complete);
+    EXPECT_EQ(img.width, 4096);
+    EXPECT_EQ(img.height, 2560);
+}
+
 TEST(TerminalRun, KittyPictureOf640ModeWithTallPixels) {
     const pty_result r = run_in_terminal(child_of({"kitty", nullptr, 6}), pixel_terminal,
                                          typist(kitty_done, "x"));

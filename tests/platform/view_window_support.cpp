@@ -242,7 +242,11 @@ bool send_key(const std::string& display_name, x_window window, const char* keys
     const std::string xdotool = find_program("xdotool");
     if (xdotool.empty()) return false;
     const std::vector<std::string> env{"DISPLAY=" + display_name};
-    return run_tool({xdotool, "windowfocus", "--sync", std::to_string(window)}, env) &&
+    // Focus first (xdotool ends only once the server has it), then the keys
+    // through the server's test extension, as a keyboard would type them.
+    // Waiting for the focus to change (--sync) could wait for ever when the
+    // window has it already.
+    return run_tool({xdotool, "windowfocus", std::to_string(window)}, env) &&
            run_tool({xdotool, "key", keys}, env);
 }
 

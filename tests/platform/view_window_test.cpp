@@ -217,6 +217,23 @@ TEST_F(WindowView, ShiftAndEnterArriveAsThePcReadsThem) {
     }
 }
 
+TEST_F(WindowView, CtrlCInTheWindowInterruptsTheProgram) {
+    start(4);
+    const x_window w = wait_for_window(display_, "KURVO");
+    ASSERT_NE(w, 0u);
+    wait_for_pixels(display_, w, expected_window(320, 3, 960, 600), 960, 600);
+    ASSERT_TRUE(send_key(server_->name(), w, "ctrl+c"));
+    int status = 0;
+    const auto deadline = clock_type::now() + std::chrono::seconds(10);
+    while (::waitpid(child_, &status, WNOHANG) != child_) {
+        ASSERT_LT(clock_type::now(), deadline) << "the program went on";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    child_ = -1;
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
 TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
