@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +422,8 @@ std::vector<std::string> folder_entries(const std::string& dir) {
     return names;
 }
 
+void PrintTo(const output_file_case& c, std::ostream* os) { *os << c.name; }
+
 class output_file : public testing::TestWithParam<output_file_case> {};
 
 TEST_P(output_file, a_failed_write_is_reported_and_leaves_nothing) {
@@ -475,6 +478,75 @@ TEST_P(output_file, a_failed_write_is_reported_and_leaves_nothing) {
         EXPECT_EQ(other.substr(0, 8), "\x89PNG\r\n\x1a\n");
     }
 }
+
+// A snapshot or transcript named by a device, or by a link, is written
+// into what the name stands for: the device stays a device (as root,
+// KURVO_SNAPSHOT=/dev/null must not put a PNG file in place of /dev/null),
+// a link stays a link and its file receives the picture. Disabled while the
+// write replaces whatever the name is by a new regular file.
+enum class special_target { device, link_to_device, link_to_file };
+
+struct special_target_case {
+    const char* name;
+    special_target target;
+};
+
+constexpr special_target_case special_target_cases[] = {
+    {"device", special_target::device},
+    {"link_to_device", special_target::link_to_device},
+    {"link_to_file", special_target::link_to_file},
+};
+
+void PrintTo(const special_target_case& c, std::ostream* os) { *os << c.name; }
+
+class output_into : public testing::TestWithParam<special_target_case> {};
+
+TEST_P(output_into, DISABLED_a_device_or_a_link_keeps_its_kind) {
+    const special_target_case& c = GetParam();
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a device node needs root";
+    }
+    const std::string dir = scratch_dir();
+    const std::string device = dir + "/null";  // a second /dev/null
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    const std::string file = dir + "/picture.png";
+    std::string path = device;
+    if (c.target != special_target::device) {
+        path = dir + "/link";
+        const std::string& to = c.target == special_target::link_to_device ? device : file;
+        ASSERT_EQ(symlink(to.c_str(), path.c_str()), 0);
+    }
+    write_file(dir + "/data.txt", "0 0\n1 3\n");
+    run_options options;
+    options.args = {dir + "/data.txt"};
+    options.env = {"GRAPHICS=4", "KURVO_SNAPSHOT=" + path};
+    options.time_limit = 5.0;  // a hang detector, not a timing
+    const run_result r = run_kurvo(options);
+
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    struct stat st;
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+    if (c.target != special_target::device) {
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    }
+    if (c.target == special_target::link_to_file) {
+        EXPECT_EQ(read_file(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+    // data.txt and the device, the link, the linked file: nothing else.
+    const size_t entries = c.target == special_target::device           ? 2
+                           : c.target == special_target::link_to_device ? 3
+                                                                        : 4;
+    EXPECT_EQ(folder_entries(dir).size(), entries) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(all, output_into, testing::ValuesIn(special_target_cases),
+                         [](const testing::TestParamInfo<special_target_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(all, output_file, testing::ValuesIn(output_file_cases),
                          [](const testing::TestParamInfo<output_file_case>& info) {
