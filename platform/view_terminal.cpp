@@ -375,8 +375,11 @@ struct terminal_state {
 
 terminal_state terminal;
 
-constexpr char restore_normal[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr char restore_kitty[] = "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+// Putting the terminal back. A signal may cut a picture off in the middle
+// of a sixel or kitty string, which would swallow what follows; the string
+// terminator first ends it (and is ignored where no string is open).
+constexpr char restore_normal[] = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char restore_kitty[] = "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
 
 void write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
