@@ -226,6 +226,10 @@ std::vector<bad_input_case> bad_input_cases() {
          picture, "", ""},
         {"huge_grid_style", {"-g", "99999999999999999999"}, two_points, file, picture, "", ""},
         {"negative_grid_style", {"-g", "-7"}, two_points, file, picture, "", ""},
+        // More words than a 16-bit count holds.
+        {"seventy_thousand_options", {}, two_points, file, picture, "", ""},
+        {"seventy_thousand_numbers", {}, two_points, file, error,
+         help_after("1 isn't a legal argument \n\n"), ""},
         {"huge_abscissa_step", {"-a", "1e308", "-1e308"}, "1\n2\n3\n4\n", file, error,
          "axis limit -1e+308 out of range\n", ""},
     };
@@ -247,6 +251,11 @@ std::vector<bad_input_case> bad_input_cases() {
         } else if (c.name == "curve_styles_200") {
             c.args = {"-m"};
             for (auto& n : numbers(-100, 99)) c.args.push_back(n);
+        } else if (c.name == "seventy_thousand_options") {
+            c.args.assign(70000, "-b");
+        } else if (c.name == "seventy_thousand_numbers") {
+            c.args.assign(70001, "1");
+            c.args[0] = "-x";
         }
     }
     return cases;
