@@ -44,7 +44,7 @@ struct machine_state {
     std::string snapshot_path;    // empty: no snapshot
     bool keep_transcript = false;
     std::string transcript_path;
-    std::string transcript;
+    std::string transcript;  // console bytes not yet written to the transcript
     bool file_write_failed = false;  // a snapshot or transcript was not written
 };
 
@@ -76,6 +76,10 @@ void detach_view_quietly();
 
 // Output files (output_files.cpp).
 void write_snapshot();
+// The transcript: opened as the run starts, written as it grows, put into
+// place at the end.
+void start_transcript();
+void transcript_output(char c);
 void write_transcript();
 
 }  // namespace platform

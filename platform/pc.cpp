@@ -234,7 +234,7 @@ void set_cursor_position(int16_t /*page*/, int16_t row, int16_t column) {
 }
 
 void console_output(char c) {
-    if (machine.keep_transcript) machine.transcript += c;
+    if (machine.keep_transcript) transcript_output(c);
     if (machine.capture) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
@@ -307,6 +307,7 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
     if (const char* path = setting("KURVO_TRANSCRIPT")) {
         machine.keep_transcript = true;
         machine.transcript_path = path;
+        start_transcript();
     }
     reset_files(true);
     install_signal_handlers();

@@ -366,10 +366,9 @@ INSTANTIATE_TEST_SUITE_P(all, bad_input, testing::ValuesIn(bad_input_cases()),
 
 // The largest console output a command line can ask for: a default label
 // of 128 kB (the longest single argument Linux passes) written at each of
-// 1000 points, 131 MB of text. The memory must not grow with the output.
-// Disabled while the transcript is kept whole in memory until the end of
-// the run (its peak resident memory is then about 250 MB).
-TEST(console_volume, DISABLED_a_default_label_at_every_point_keeps_memory_bounded) {
+// 1000 points, 131 MB of text. The memory must not grow with the output,
+// the transcript's included.
+TEST(console_volume, a_default_label_at_every_point_keeps_memory_bounded) {
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", points(1000));
     run_options options;
@@ -491,8 +490,7 @@ TEST_P(output_file, a_failed_write_is_reported_and_leaves_nothing) {
 // A snapshot or transcript named by a device, or by a link, is written
 // into what the name stands for: the device stays a device (as root,
 // KURVO_SNAPSHOT=/dev/null must not put a PNG file in place of /dev/null),
-// a link stays a link and its file receives the picture. Disabled while the
-// write replaces whatever the name is by a new regular file.
+// a link stays a link and its file receives the picture.
 enum class special_target { device, link_to_device, link_to_file };
 
 struct special_target_case {
@@ -510,7 +508,7 @@ void PrintTo(const special_target_case& c, std::ostream* os) { *os << c.name; }
 
 class output_into : public testing::TestWithParam<special_target_case> {};
 
-TEST_P(output_into, DISABLED_a_device_or_a_link_keeps_its_kind) {
+TEST_P(output_into, a_device_or_a_link_keeps_its_kind) {
     const special_target_case& c = GetParam();
     if (geteuid() != 0) {
         GTEST_SKIP() << "making a device node needs root";
