@@ -50,7 +50,7 @@ plot_run run_plot(const std::vector<std::string>& args, const std::string& graph
 
 // The layout, the viewing transformation and the axis lengths of a plot with
 // the default layout (numbers on, unless no_numbers), written out plainly
-// from the design's formulas: NDC space 1.0 by 0.648 on a display of the
+// from the layout formulas: NDC space 1.0 by 0.648 on a display of the
 // same proportions, 200 rows, 8 by 8 character cells.
 struct reference_plot {
     int dev_width;

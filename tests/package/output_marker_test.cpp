@@ -31,7 +31,7 @@ protected:
     }
 };
 
-// The figures as the design gives them, before and after fitting.
+// The figures as tabulated, before and after fitting.
 const segments design_strokes[9] = {
     {{0, 0, 0, 0}},
     {{0, -2, 0, 2}, {-5, 0, 5, 0}},
@@ -121,7 +121,7 @@ TEST_F(marker_test, every_fit_scales_what_the_last_one_left) {
     driver::device.draw_line = record_line;
     const segments twice = {{0, -4, 0, 4}, {-3, 0, 3, 0}};
     EXPECT_EQ(strokes_of(2), twice);
-    // The test reset puts the design's values back.
+    // The test reset puts the unfitted values back.
     package::reset_for_test();
     identity_view();
     EXPECT_EQ(strokes_of(2), design_strokes[1]);
