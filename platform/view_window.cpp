@@ -174,6 +174,11 @@ bool open_window(int16_t mode, bool report) {
     // SDL must leave Ctrl-C and SIGTERM to the program, which restores the
     // terminal and ends the run.
     sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The picture is drawn into the window's own frame buffer. An
+    // accelerated one would make SDL destroy the window and make it again
+    // with other properties when it is first drawn: the window would blink,
+    // and a window manager or test holding it would lose it.
+    sdl.set_hint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The display servers the environment names, and no others (an
     // SDL_VIDEODRIVER setting of the user's still comes first).
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -246,14 +246,8 @@ bool send_key(const std::string& display_name, x_window window, const char* keys
     // through the server's test extension, as a keyboard would type them.
     // Waiting for the focus to change (--sync) could wait for ever when the
     // window has it already.
-    // On a loaded machine a tool can miss its time limit: try again, a few
-    // times, before calling the key lost.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (run_tool({xdotool, "windowfocus", std::to_string(window)}, env) &&
-            run_tool({xdotool, "key", keys}, env))
-            return true;
-    }
-    return false;
+    return run_tool({xdotool, "windowfocus", std::to_string(window)}, env) &&
+           run_tool({xdotool, "key", keys}, env);
 }
 
 void ask_to_close(x_display d, x_window window) {
