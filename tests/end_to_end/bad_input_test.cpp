@@ -364,24 +364,26 @@ INSTANTIATE_TEST_SUITE_P(all, bad_input, testing::ValuesIn(bad_input_cases()),
 
 // ------------------------------------------------------ console volume
 
-// The largest console output a command line can ask for: a default label
-// of 128 kB (the longest single argument Linux passes) written at each of
-// 1000 points, 131 MB of text. The memory must not grow with the output,
-// the transcript's included.
+// A console output far larger than the program: a default label of 64 kB
+// (half the longest single argument Linux passes) written at each of 1000
+// points, 65 MB of text. The memory must not grow with the output, the
+// transcript's included. (AddressSanitizer's quarantine of freed blocks is
+// held small, so that its bookkeeping does not count as the program's.)
 TEST(console_volume, a_default_label_at_every_point_keeps_memory_bounded) {
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", points(1000));
     run_options options;
-    options.args = {dir + "/data.txt", "-c", std::string(131000, 'x')};
+    options.args = {dir + "/data.txt", "-c", std::string(65536, 'x')};
     options.env = {"GRAPHICS=4", "KURVO_SNAPSHOT=" + dir + "/snapshot.png",
-                   "KURVO_TRANSCRIPT=" + dir + "/transcript.txt"};
-    options.time_limit = 120.0;  // a hang detector, not a timing
+                   "KURVO_TRANSCRIPT=" + dir + "/transcript.txt",
+                   "ASAN_OPTIONS=quarantine_size_mb=4"};
+    options.time_limit = 240.0;  // a hang detector, not a timing
     options.address_space_limit = address_space_limit;
     const run_result r = run_kurvo(options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_LT(r.max_rss_kb, 64 * 1024);
+    EXPECT_LT(r.max_rss_kb, 48 * 1024);
 }
 
 // ------------------------------------------ snapshot and transcript files

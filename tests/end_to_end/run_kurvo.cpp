@@ -9,18 +9,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace end_to_end {
 
 namespace {
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The high-water mark of the running program's resident memory (VmHWM), or
+// 0 when it cannot be read. The process's own figure after exec is the
+// program's: the maximum that wait reports would also count the pages of
+// the test process it was forked from.
+long resident_high_water_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
 
 }  // namespace
 
@@ -43,9 +57,15 @@ run_result run_kurvo(const run_options& options) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // Closed by the exec: until then the child is a copy of this process,
+    // whose memory is not the program's.
+    int exec_pipe[2];
+    if (pipe2(exec_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        close(exec_pipe[0]);
         // A new session: no controlling terminal, so /dev/con cannot open.
         setsid();
         if (options.stdin_closed) {
@@ -71,6 +91,11 @@ run_result run_kurvo(const run_options& options) {
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    close(exec_pipe[1]);
+    char ignored;
+    while (read(exec_pipe[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    close(exec_pipe[0]);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -103,6 +128,7 @@ run_result run_kurvo(const run_options& options) {
         if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
         if (in_pipe[1] >= 0) fds[n++] = {in_pipe[1], POLLOUT, 0};
         poll(fds, n, 50);
+        result.max_rss_kb = std::max(result.max_rss_kb, resident_high_water_kb(pid));
         for (int i = 0; i < n; ++i) {
             if (!fds[i].revents) continue;
             if (fds[i].fd == in_pipe[1]) {
@@ -128,9 +154,7 @@ run_result run_kurvo(const run_options& options) {
     close(out_pipe[0]);
     close(err_pipe[0]);
     int wstatus = 0;
-    rusage usage{};
-    wait4(pid, &wstatus, 0, &usage);
-    result.max_rss_kb = usage.ru_maxrss;
+    waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
     return result;

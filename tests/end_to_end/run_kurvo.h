@@ -12,7 +12,8 @@ struct run_result {
     std::string out;         // standard output
     std::string err;         // standard error
     bool timed_out = false;  // killed after the time limit
-    long max_rss_kb = 0;     // the child's peak resident memory
+    long max_rss_kb = 0;     // the program's peak resident memory, as last
+                             // read while it ran (0 if it ended too soon)
 };
 
 struct run_options {
