@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace platform {
 
-constinit machine_state machine;
+machine_state machine;
 
 namespace {
 
