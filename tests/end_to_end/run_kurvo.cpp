@@ -31,12 +31,8 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 long resident_high_water_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
-    while (std::getline(status, line)) {
-        // Until the child has started the program it is a copy of the test
-        // process, whose pages are not the program's.
-        if (line.rfind("Name:", 0) == 0 && line.find("kurvo") == std::string::npos) return 0;
+    while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
     return 0;
 }
 
