@@ -120,6 +120,10 @@ std::vector<bad_input_case> bad_input_cases() {
         {"inf_in_data", {}, "inf -inf\n1 2\n-infinity 5\n", file, picture, "", ""},
         {"overflow_in_data", {}, "1 2\n1e400 3\n", file, error, "number out of range: 1e400\n", ""},
         {"overflow_in_data_y", {}, "1 -1e400\n", file, error, "number out of range: -1e400\n", ""},
+        // Too small for a double is a number all the same: 0 or a subnormal.
+        {"underflow_in_data", {}, "1e-400 2\n3 -1e-400\n4 5\n", file, picture, "", ""},
+        {"underflow_after_option", {"-x", "1e-400", "1e-330"}, two_points, file, picture, "", ""},
+        {"hex_and_words_in_data", {}, "0x10 0x20\n1e 2e\n+-3 4\n.5 .\n", file, picture, "", ""},
         // A line is read in pieces of 199 characters, so a thousand digits
         // become six numbers of at most 199 digits, all finite.
         {"thousand_digits_in_data", {}, thousand_digits + " 2\n", file, picture, "", ""},
