@@ -244,14 +244,8 @@ TEST_F(Tmux, AutoChoosesBlocksInTmux) {
 
 #if KURVO_WINDOW_TESTS
 
-class Window : public testing::Test {
+class Window : public x_server_suite {
 protected:
-    static void SetUpTestSuite() { server_ = new x_server(start_x_server()); }
-    static void TearDownTestSuite() {
-        stop_x_server(*server_);
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
         if (find_program("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
         if (server_->display_number < 0) GTEST_SKIP() << server_->why_not;
@@ -263,12 +257,10 @@ protected:
         close_display(display_);
     }
 
-    static x_server* server_;
     x_display display_ = nullptr;
     std::thread runner_;
 };
 
-x_server* Window::server_ = nullptr;
 
 TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
     struct window_run {

@@ -264,4 +264,6 @@ void ask_to_close(x_display d, x_window window) {
     XFlush(display);
 }
 
+x_server* x_server_suite::server_ = nullptr;
+
 }  // namespace view_test

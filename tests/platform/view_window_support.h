@@ -2,6 +2,8 @@
 // window by its title, read its pixels, type into it, ask it to close.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -59,5 +61,18 @@ bool send_key(const std::string& display_name, x_window window, const char* keys
 
 // Asks the window to close, as a window manager's close button does.
 void ask_to_close(x_display display, x_window window);
+
+// A test suite sharing one virtual X server, started before its first test
+// and stopped after its last.
+class x_server_suite : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new x_server(start_x_server()); }
+    static void TearDownTestSuite() {
+        stop_x_server(*server_);
+        delete server_;
+        server_ = nullptr;
+    }
+    static x_server* server_;
+};
 
 }  // namespace view_test

@@ -54,14 +54,8 @@ void key_waits(int, char**) {
     platform::read_key_with_echo();
 }
 
-class WindowView : public testing::Test {
+class WindowView : public x_server_suite {
 protected:
-    static void SetUpTestSuite() { server_ = new x_server(start_x_server()); }
-    static void TearDownTestSuite() {
-        stop_x_server(*server_);
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
         if (::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL) == nullptr)
             GTEST_SKIP() << "SDL2 is not installed";
@@ -142,14 +136,12 @@ protected:
         return out;
     }
 
-    static x_server* server_;
     x_display display_ = nullptr;
     pid_t child_ = -1;
     int out_ = -1;
     int in_ = -1;
 };
 
-x_server* WindowView::server_ = nullptr;
 
 // The window's pixels expected for the busy screen at a whole scale,
 // centred in width x height with black around it.
