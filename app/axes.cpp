@@ -157,13 +157,13 @@ void write_x_labels(double cell_dx, double cell_dy) {
 
 }  // namespace
 
-void draw_x_axis(double from, double to, int log, int n_major, int n_minor, double at,
-                 double minor, double major) {
+void draw_x_axis(double from, double to, int log, int n_major, int n_minor, double at, double minor,
+                 double major) {
     draw_axis(axis_pen(false), from, to, log, n_major, n_minor, at, minor, major);
 }
 
-void draw_y_axis(double from, double to, int log, int n_major, int n_minor, double at,
-                 double minor, double major) {
+void draw_y_axis(double from, double to, int log, int n_major, int n_minor, double at, double minor,
+                 double major) {
     draw_axis(axis_pen(true), from, to, log, n_major, n_minor, at, minor, major);
 }
 
@@ -180,7 +180,8 @@ void draw_axes(int numbers, int grid, double w, double h) {
     double vp_xmin, vp_xmax, vp_ymin, vp_ymax;
     package::inquire_window(&umin, &umax, &vmin, &vmax);
     package::inquire_viewport_2(&vp_xmin, &vp_xmax, &vp_ymin, &vp_ymax);
-    double cell_dx = ratio_or_zero(umax - umin, vp_xmax - vp_xmin) * dev.dev_char_width / dev.dev_width;
+    double cell_dx =
+        ratio_or_zero(umax - umin, vp_xmax - vp_xmin) * dev.dev_char_width / dev.dev_width;
     double cell_dy =
         ratio_or_zero(vmax - vmin, vp_ymax - vp_ymin) * dev.dev_char_height / dev.dev_height;
     double t = 0.01 * std::sqrt(w * w + h * h);

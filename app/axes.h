@@ -26,11 +26,11 @@ void draw_axes(int numbers, int grid, double w, double h);
 // One horizontal axis line at world y = at, from x = from to x = to, with
 // ticks of the signed lengths minor and major (world y, positive toward
 // larger y) at the end of every interval.
-void draw_x_axis(double from, double to, int log, int n_major, int n_minor, double at,
-                 double minor, double major);
+void draw_x_axis(double from, double to, int log, int n_major, int n_minor, double at, double minor,
+                 double major);
 
 // The same for a vertical axis line at world x = at, ticks along x.
-void draw_y_axis(double from, double to, int log, int n_major, int n_minor, double at,
-                 double minor, double major);
+void draw_y_axis(double from, double to, int log, int n_major, int n_minor, double at, double minor,
+                 double major);
 
 }  // namespace app

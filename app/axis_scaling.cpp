@@ -88,8 +88,7 @@ void scale_linear(double lo, double hi, double* min, double* max, int t, int16_t
     *n_minor = 10;
 }
 
-void scale_log(double lo, double hi, double* min, double* max, int16_t* n_major,
-               int16_t* n_minor) {
+void scale_log(double lo, double hi, double* min, double* max, int16_t* n_major, int16_t* n_minor) {
     lo = hold_within(lo, largest_log_limit);
     hi = hold_within(hi, largest_log_limit);
     double low = std::floor(lo + 0.001);

@@ -36,8 +36,10 @@ constexpr int16_t step_mult[4][4] = {
     {1, 2, 5, 10},
 };
 
-static_assert(step_limit[0][0] * step_limit[0][0] > 1.99 && step_limit[0][0] * step_limit[0][0] < 2.01);
-static_assert(step_limit[0][2] * step_limit[0][2] > 49.9 && step_limit[0][2] * step_limit[0][2] < 50.1);
+static_assert(step_limit[0][0] * step_limit[0][0] > 1.99 &&
+              step_limit[0][0] * step_limit[0][0] < 2.01);
+static_assert(step_limit[0][2] * step_limit[0][2] > 49.9 &&
+              step_limit[0][2] * step_limit[0][2] < 50.1);
 static_assert(step_mult[0][3] == 10 && step_mult[3][3] == 10);
 static_assert(step_mult[1][1] == 2 && step_mult[2][1] == 5);
 

@@ -51,11 +51,27 @@ constexpr const char* help_page_2[] = {
 // The options in the order they are tried; the first that the argument
 // matches decides, so a lone "-" is -a and "-x" is never -xl.
 enum option : int16_t {
-    opt_a, opt_b, opt_c, opt_d, opt_g, opt_h, opt_l, opt_r, opt_t,
-    opt_u, opt_w, opt_n, opt_m, opt_x, opt_y, opt_xl, opt_yl, option_count
+    opt_a,
+    opt_b,
+    opt_c,
+    opt_d,
+    opt_g,
+    opt_h,
+    opt_l,
+    opt_r,
+    opt_t,
+    opt_u,
+    opt_w,
+    opt_n,
+    opt_m,
+    opt_x,
+    opt_y,
+    opt_xl,
+    opt_yl,
+    option_count
 };
 constexpr const char* option_names[option_count] = {
-    "-a", "-b", "-c", "-d", "-g", "-h", "-l", "-r", "-t",
+    "-a", "-b", "-c", "-d", "-g", "-h", "-l",  "-r",  "-t",
     "-u", "-w", "-n", "-m", "-x", "-y", "-xl", "-yl",
 };
 static_assert(sizeof option_names / sizeof option_names[0] == 17);
@@ -80,8 +96,8 @@ double numeric_value(int16_t count, char** arguments) {
 
 // -x, -y, -xl, -yl: up to three numbers, the third read for nothing; with
 // a logarithmic axis each number given goes through log_limit in order.
-int16_t read_limits(int16_t count, char** arguments, double* min, double* max,
-                    int16_t* limit_count, int16_t* log_flag, bool logarithmic) {
+int16_t read_limits(int16_t count, char** arguments, double* min, double* max, int16_t* limit_count,
+                    int16_t* log_flag, bool logarithmic) {
     double third = 0.0;
     int16_t used = read_numbers(count, arguments, min, max, &third);
     *limit_count = static_cast<int16_t>(used - 1);

@@ -163,7 +163,8 @@ void read_data(int argc, char** argv) {
         next += parse_option(count, argv + next);
     }
 
-    if (s.auto_abscissa && s.abscissa_count == 0 && s.x_limit_count != 0) s.abscissa_start = s.x_min;
+    if (s.auto_abscissa && s.abscissa_count == 0 && s.x_limit_count != 0)
+        s.abscissa_start = s.x_min;
 
     extremes e;
     int16_t points = read_points(e);

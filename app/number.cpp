@@ -68,9 +68,11 @@ bool convert_short_decimal(const char* mantissa, const char* point, const char* 
     const std::ptrdiff_t fraction_digits = point < exponent ? exponent - point - 1 : 0;
     if ((point - mantissa) + fraction_digits > 15) return false;
     uint64_t digits = 0;
-    for (const char* p = mantissa; p < point; ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    for (const char* p = mantissa; p < point; ++p)
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
     if (point < exponent) {
-        for (const char* p = point + 1; p < exponent; ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        for (const char* p = point + 1; p < exponent; ++p)
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
     }
     if (digits == 0) {
         value = 0.0;  // zero, whatever the exponent

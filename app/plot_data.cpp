@@ -62,9 +62,7 @@ void plot_data() {
     // never equals a later point, and reading stops at the 200th label. The
     // bounds below only keep a record filled by other hands from reading
     // past them.
-    auto carries_label = [&](int point) {
-        return s < max_labels && p.label_point[s] == point;
-    };
+    auto carries_label = [&](int point) { return s < max_labels && p.label_point[s] == point; };
     while (i <= p.last_point) {
         int16_t style = s < max_curve_styles ? p.curve_styles[s] : int16_t{1};
         int16_t marker_mode = begin_curve(style, i);

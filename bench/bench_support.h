@@ -65,9 +65,10 @@ inline std::string damped_sine_file(int points) {
     char line[64];
     for (int i = 0; i < points; ++i) {
         const bool labelled = i % 100 == 50 && i < 20000;
-        const int n = labelled ? std::snprintf(line, sizeof line, "%.4f %.6f \"p%d\"\n", i * 0.02,
-                                               damped_sine(i), i)
-                               : std::snprintf(line, sizeof line, "%.4f %.6f\n", i * 0.02, damped_sine(i));
+        const int n =
+            labelled ? std::snprintf(line, sizeof line, "%.4f %.6f \"p%d\"\n", i * 0.02,
+                                     damped_sine(i), i)
+                     : std::snprintf(line, sizeof line, "%.4f %.6f\n", i * 0.02, damped_sine(i));
         text.append(line, static_cast<std::size_t>(n));
     }
     return text;

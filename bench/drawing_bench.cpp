@@ -36,35 +36,36 @@ enum shape : int64_t { horizontal, steep, shallow, diagonal, short_random };
 std::vector<segment> lines_of(shape kind, int16_t width) {
     const auto w = static_cast<int16_t>(width - 1);
     switch (kind) {
-        case horizontal:
-            return {{0, 100, w, 100}, {w, 101, 0, 101}};
-        case steep:
-            return {{100, 0, 160, 199}, {160, 199, 100, 0}};
-        case shallow:
-            return {{0, 20, w, 120}, {w, 120, 0, 20}};
-        case diagonal:
-            return {{0, 0, 199, 199}, {199, 0, 0, 199}};
-        case short_random: {
-            // Fixed seed: every run draws the same segments, up to 16 pixels
-            // long in either direction, as the points of a dense curve are.
-            std::mt19937 random(12345);
-            std::uniform_int_distribution<int> x(0, width - 1), y(0, 199), d(-16, 16);
-            std::vector<segment> list;
-            for (int i = 0; i < 4096; ++i) {
-                const int x1 = x(random), y1 = y(random);
-                const int x2 = std::clamp(x1 + d(random), 0, width - 1);
-                const int y2 = std::clamp(y1 + d(random), 0, 199);
-                list.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                                static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
-            }
-            return list;
+    case horizontal:
+        return {{0, 100, w, 100}, {w, 101, 0, 101}};
+    case steep:
+        return {{100, 0, 160, 199}, {160, 199, 100, 0}};
+    case shallow:
+        return {{0, 20, w, 120}, {w, 120, 0, 20}};
+    case diagonal:
+        return {{0, 0, 199, 199}, {199, 0, 0, 199}};
+    case short_random: {
+        // Fixed seed: every run draws the same segments, up to 16 pixels
+        // long in either direction, as the points of a dense curve are.
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> x(0, width - 1), y(0, 199), d(-16, 16);
+        std::vector<segment> list;
+        for (int i = 0; i < 4096; ++i) {
+            const int x1 = x(random), y1 = y(random);
+            const int x2 = std::clamp(x1 + d(random), 0, width - 1);
+            const int y2 = std::clamp(y1 + d(random), 0, 199);
+            list.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                            static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
         }
+        return list;
+    }
     }
     return {};
 }
 
 const char* shape_name(int64_t kind) {
-    static const char* const names[] = {"horizontal", "steep", "shallow", "diagonal", "short_random"};
+    static const char* const names[] = {"horizontal", "steep", "shallow", "diagonal",
+                                        "short_random"};
     return names[kind];
 }
 
@@ -74,7 +75,8 @@ void BM_line_drawer(benchmark::State& st) {
     bench::start_display(mode);
     const bool erase = st.range(2) != 0;
     const driver::line_entry draw = erase ? driver::device.erase_line : driver::device.draw_line;
-    const std::vector<segment> lines = lines_of(static_cast<shape>(st.range(1)), driver::device.dev_width);
+    const std::vector<segment> lines =
+        lines_of(static_cast<shape>(st.range(1)), driver::device.dev_width);
     int64_t pixels_per_pass = 0;
     for (const segment& s : lines) pixels_per_pass += pixels_of(s);
     for (auto _ : st) {
@@ -86,7 +88,8 @@ void BM_line_drawer(benchmark::State& st) {
     st.SetLabel(std::string(mode == 6 ? "1-bit " : "2-bit ") + (erase ? "eraser " : "drawer ") +
                 shape_name(st.range(1)));
 }
-BENCHMARK(BM_line_drawer)->ArgsProduct({{4, 6}, {horizontal, steep, shallow, diagonal, short_random}, {0}});
+BENCHMARK(BM_line_drawer)
+    ->ArgsProduct({{4, 6}, {horizontal, steep, shallow, diagonal, short_random}, {0}});
 BENCHMARK(BM_line_drawer)->ArgsProduct({{4, 6}, {shallow, short_random}, {1}});
 
 // The segments of a closed curve around the screen: a polygon of 64
@@ -134,7 +137,8 @@ BENCHMARK(BM_wide_stage)->Arg(2)->Arg(5)->Arg(25);
 // the plot's window (a ring larger than the window).
 void BM_clip_device_line(benchmark::State& st) {
     bench::start_plot_view(6);
-    run_stage(st, package::clip_device_line, ring_segments(640, static_cast<int>(st.range(0)), 120));
+    run_stage(st, package::clip_device_line,
+              ring_segments(640, static_cast<int>(st.range(0)), 120));
     st.SetLabel(st.range(0) < 300 ? "crossing" : "mostly outside");
 }
 BENCHMARK(BM_clip_device_line)->Arg(250)->Arg(600);
@@ -149,7 +153,8 @@ void BM_move_line_per_point(benchmark::State& st) {
     for (int i = 0; i < points; ++i) ys[static_cast<std::size_t>(i)] = bench::damped_sine(i);
     for (auto _ : st) {
         package::move_abs_3(0.0, ys[0], 0.0);
-        for (int i = 1; i < points; ++i) package::line_abs_3(i * 0.02, ys[static_cast<std::size_t>(i)], 0.0);
+        for (int i = 1; i < points; ++i)
+            package::line_abs_3(i * 0.02, ys[static_cast<std::size_t>(i)], 0.0);
     }
     st.SetItemsProcessed(st.iterations() * points);
 }

@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
         if (ys[i] > y_hi) y_hi = ys[i];
     }
     for (int i = 1; i < n; ++i) {
-        line(to_pixel(xs[i - 1], x_lo, x_hi, width), height - 1 - to_pixel(ys[i - 1], y_lo, y_hi, height),
+        line(to_pixel(xs[i - 1], x_lo, x_hi, width),
+             height - 1 - to_pixel(ys[i - 1], y_lo, y_hi, height),
              to_pixel(xs[i], x_lo, x_hi, width), height - 1 - to_pixel(ys[i], y_lo, y_hi, height));
     }
     return write_png(argv[2]) ? 0 : 1;

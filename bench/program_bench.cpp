@@ -44,8 +44,8 @@ const std::string& data_file(int points) {
     static std::vector<std::pair<int, std::string>> files;
     for (const auto& [n, path] : files)
         if (n == points) return path;
-    files.emplace_back(points,
-                       bench::temporary_file("sine" + std::to_string(points) + ".txt", bench::damped_sine_file(points)));
+    files.emplace_back(points, bench::temporary_file("sine" + std::to_string(points) + ".txt",
+                                                     bench::damped_sine_file(points)));
     return files.back().second;
 }
 
@@ -91,8 +91,9 @@ BENCHMARK(BM_read_data)->Unit(benchmark::kMicrosecond);
 
 // The number scanner on the kinds of numbers data files hold.
 void BM_scan_number(benchmark::State& st) {
-    static const char* const numbers[] = {"0.0200", "-0.039909", "17", "1.5e-3", "-2.25E+10",
-                                          "3.14159265358979", "0.000001234", "123456.789"};
+    static const char* const numbers[] = {"0.0200",      "-0.039909", "17",
+                                          "1.5e-3",      "-2.25E+10", "3.14159265358979",
+                                          "0.000001234", "123456.789"};
     for (auto _ : st) {
         for (const char* text : numbers) benchmark::DoNotOptimize(app::scan_number(text));
     }
@@ -107,7 +108,8 @@ std::vector<uint8_t> finished_screen(int16_t mode) {
     static constexpr platform::view catcher{
         "bench", [](int16_t) { return true; },
         [](const platform::screen_image&) {
-            copy.assign(platform::frame_buffer(), platform::frame_buffer() + platform::frame_buffer_size);
+            copy.assign(platform::frame_buffer(),
+                        platform::frame_buffer() + platform::frame_buffer_size);
             return -1;
         },
         [] {}};
@@ -120,8 +122,7 @@ std::vector<uint8_t> finished_screen(int16_t mode) {
     platform::attach_view(&catcher);
     try {
         app::program(4, argv);
-    } catch (const platform::program_exit&) {
-    }
+    } catch (const platform::program_exit&) {}
     platform::attach_view(nullptr);
     return copy;
 }

@@ -18,8 +18,8 @@ namespace {
 using platform::rgb;
 using platform::screen_image;
 
-constexpr std::array<rgb, 4> palette{{{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF},
-                                      {0xFF, 0xFF, 0xFF}}};
+constexpr std::array<rgb, 4> palette{
+    {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
 
 // A plot-like screen: a frame, a grid every 20 pixels, a curve and a few
 // text-sized blots; or, for the worst case, noise in every pixel.
@@ -58,9 +58,10 @@ void present_in_terminal(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<uint8_t> pixels = platform::resample_max(s, w, h);
         const platform::index_picture picture{pixels, w, h};
-        const std::string out = k == sixel   ? platform::encode_sixel(picture, s.palette, s.colors)
-                                : k == kitty ? platform::encode_kitty(picture, s.palette, s.colors)
-                                             : platform::encode_blocks(picture, s.palette, true, 0, 0);
+        const std::string out = k == sixel ? platform::encode_sixel(picture, s.palette, s.colors)
+                                : k == kitty
+                                    ? platform::encode_kitty(picture, s.palette, s.colors)
+                                    : platform::encode_blocks(picture, s.palette, true, 0, 0);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -73,8 +74,8 @@ void terminal_sizes(benchmark::internal::Benchmark* b) {
             b->Args({k, 320, 736, 460, noise});    // 80x24 cells of 10x20
             b->Args({k, 640, 1904, 1190, noise});  // a full-screen terminal
         }
-        b->Args({blocks, 320, 76, 48, noise});     // 80x24
-        b->Args({blocks, 640, 320, 200, noise});   // 320x100
+        b->Args({blocks, 320, 76, 48, noise});    // 80x24
+        b->Args({blocks, 640, 320, 200, noise});  // 320x100
     }
 }
 

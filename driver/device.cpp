@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char not_a_pc_message[] = "This version is for the IBM PC!\a\n";
 
-constexpr int key_size = 25;        // the upper-cased name, "=" and a zero
+constexpr int key_size = 25;  // the upper-cased name, "=" and a zero
 constexpr std::size_t window_size = 256;
 
 // The CRT controller's cursor address, registers 14 (high) and 15 (low).
@@ -71,11 +71,13 @@ void get_env(const char* name, char* out) {
     const std::span<const uint8_t> block = platform::environment_block();
     std::size_t offset = 0;
     while (offset < block.size()) {
-        const std::span<const uint8_t> window = block.subspan(offset, std::min(window_size, block.size() - offset));
+        const std::span<const uint8_t> window =
+            block.subspan(offset, std::min(window_size, block.size() - offset));
         if (window[0] == 0) return;  // the empty text that ends the block
         if (window.size() >= n && std::memcmp(window.data(), key, n) == 0) {
             std::size_t length = 0;
-            while (n + length < window.size() && window[n + length] != 0 && length < env_value_size - 1) {
+            while (n + length < window.size() && window[n + length] != 0 &&
+                   length < env_value_size - 1) {
                 out[length] = static_cast<char>(window[n + length]);
                 ++length;
             }

@@ -24,9 +24,10 @@ constexpr uint16_t down_from_odd = 0xE050;
 
 template <int pixel_bits_, bool erase_>
 struct drawer_traits {
-    static constexpr int pixel_bits = pixel_bits_;            // 2 or 1
-    static constexpr int x_shift = pixel_bits == 2 ? 2 : 3;   // byte of pixel x is x >> x_shift
-    static constexpr int32_t x_in_byte = (1 << x_shift) - 1;  // pixel x is number x & x_in_byte in its byte
+    static constexpr int pixel_bits = pixel_bits_;           // 2 or 1
+    static constexpr int x_shift = pixel_bits == 2 ? 2 : 3;  // byte of pixel x is x >> x_shift
+    static constexpr int32_t x_in_byte =
+        (1 << x_shift) - 1;  // pixel x is number x & x_in_byte in its byte
     static constexpr int32_t screen_width = row_bytes << x_shift;
     static constexpr bool erase = erase_;  // clear the pen's bits instead of setting them
 };
@@ -43,13 +44,13 @@ static_assert(one_bit_drawer::screen_width == 640);
 // increments of the traced line, and the first pixel of it that lies on
 // the screen.
 struct line_plan {
-    int16_t x, y;           // first pixel to write, on the screen
-    bool steep;             // y is the major direction (|dy| > dx)
-    bool up;                // y decreases along the trace
-    int32_t steps;          // pixels after the first one
-    int32_t e;              // error term after the first pixel
-    int32_t minor2;         // 2 * minor difference: taken off e on a plain step
-    int32_t major_minor2;   // 2 * (major - minor difference): added to e on a minor step
+    int16_t x, y;          // first pixel to write, on the screen
+    bool steep;            // y is the major direction (|dy| > dx)
+    bool up;               // y decreases along the trace
+    int32_t steps;         // pixels after the first one
+    int32_t e;             // error term after the first pixel
+    int32_t minor2;        // 2 * minor difference: taken off e on a plain step
+    int32_t major_minor2;  // 2 * (major - minor difference): added to e on a minor step
 };
 
 // Floor of a / b for b > 0.
@@ -268,9 +269,17 @@ void draw_with(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 }  // namespace
 
-void draw_2bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { draw_with<two_bit_drawer>(x1, y1, x2, y2); }
-void erase_2bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { draw_with<two_bit_eraser>(x1, y1, x2, y2); }
-void draw_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { draw_with<one_bit_drawer>(x1, y1, x2, y2); }
-void erase_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { draw_with<one_bit_eraser>(x1, y1, x2, y2); }
+void draw_2bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    draw_with<two_bit_drawer>(x1, y1, x2, y2);
+}
+void erase_2bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    draw_with<two_bit_eraser>(x1, y1, x2, y2);
+}
+void draw_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    draw_with<one_bit_drawer>(x1, y1, x2, y2);
+}
+void erase_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    draw_with<one_bit_eraser>(x1, y1, x2, y2);
+}
 
 }  // namespace driver

@@ -18,7 +18,8 @@ void set_text_cursor(int16_t x, int16_t y) {
     if (x < 0) x = 0;
     if (x >= device.dev_width) x = static_cast<int16_t>(device.dev_width - 1);
     const int16_t column = static_cast<int16_t>((x - device.dev_char_xoff) / device.dev_char_width);
-    const int16_t row = static_cast<int16_t>((y - device.dev_glyph_height / 2) / device.dev_char_height);
+    const int16_t row =
+        static_cast<int16_t>((y - device.dev_glyph_height / 2) / device.dev_char_height);
     platform::set_cursor_position(0, row, column);
 }
 

@@ -259,11 +259,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!kept) continue;
         if (handed.x1 != want.x1 || handed.y1 != want.y1 || handed.x2 != want.x2 ||
             handed.y2 != want.y2 || package::state.ends_swapped != want_swapped) {
-            std::fprintf(stderr, "window x %d..%d y %d..%d: handed (%d,%d)-(%d,%d) swapped %d\n",
-                         a, b, c, e, handed.x1, handed.y1, handed.x2, handed.y2,
+            std::fprintf(stderr, "window x %d..%d y %d..%d: handed (%d,%d)-(%d,%d) swapped %d\n", a,
+                         b, c, e, handed.x1, handed.y1, handed.x2, handed.y2,
                          package::state.ends_swapped);
-            std::fprintf(stderr, "expected (%d,%d)-(%d,%d) swapped %d\n", want.x1, want.y1,
-                         want.x2, want.y2, want_swapped);
+            std::fprintf(stderr, "expected (%d,%d)-(%d,%d) swapped %d\n", want.x1, want.y1, want.x2,
+                         want.y2, want_swapped);
             fail("clip stage result differs from the reference", d, s);
         }
         for (auto [x, y] : {std::pair{handed.x1, handed.y1}, std::pair{handed.x2, handed.y2}})

@@ -169,14 +169,30 @@ void run_call(fuzz::fuzz_input& in) {
         const point_list p = read_points(in, n);
         line_primitive([&] {
             switch (form % 8) {
-            case 0: package::polyline_abs_3(p.x.data(), p.y.data(), p.z.data(), n); break;
-            case 1: package::polyline_abs_2(p.x.data(), p.y.data(), n); break;
-            case 2: package::polyline_rel_3(p.x.data(), p.y.data(), p.z.data(), n); break;
-            case 3: package::polyline_rel_2(p.x.data(), p.y.data(), n); break;
-            case 4: package::polygon_abs_3(p.x.data(), p.y.data(), p.z.data(), n); break;
-            case 5: package::polygon_abs_2(p.x.data(), p.y.data(), n); break;
-            case 6: package::polygon_rel_3(p.x.data(), p.y.data(), p.z.data(), n); break;
-            default: package::polygon_rel_2(p.x.data(), p.y.data(), n); break;
+            case 0:
+                package::polyline_abs_3(p.x.data(), p.y.data(), p.z.data(), n);
+                break;
+            case 1:
+                package::polyline_abs_2(p.x.data(), p.y.data(), n);
+                break;
+            case 2:
+                package::polyline_rel_3(p.x.data(), p.y.data(), p.z.data(), n);
+                break;
+            case 3:
+                package::polyline_rel_2(p.x.data(), p.y.data(), n);
+                break;
+            case 4:
+                package::polygon_abs_3(p.x.data(), p.y.data(), p.z.data(), n);
+                break;
+            case 5:
+                package::polygon_abs_2(p.x.data(), p.y.data(), n);
+                break;
+            case 6:
+                package::polygon_rel_3(p.x.data(), p.y.data(), p.z.data(), n);
+                break;
+            default:
+                package::polygon_rel_2(p.x.data(), p.y.data(), n);
+                break;
             }
         });
         break;
@@ -191,10 +207,18 @@ void run_call(fuzz::fuzz_input& in) {
         const int16_t n = read_count(in);
         const point_list p = read_points(in, n);
         switch (form % 4) {
-        case 0: package::polymarker_abs_3(p.x.data(), p.y.data(), p.z.data(), n); break;
-        case 1: package::polymarker_abs_2(p.x.data(), p.y.data(), n); break;
-        case 2: package::polymarker_rel_3(p.x.data(), p.y.data(), p.z.data(), n); break;
-        default: package::polymarker_rel_2(p.x.data(), p.y.data(), n); break;
+        case 0:
+            package::polymarker_abs_3(p.x.data(), p.y.data(), p.z.data(), n);
+            break;
+        case 1:
+            package::polymarker_abs_2(p.x.data(), p.y.data(), n);
+            break;
+        case 2:
+            package::polymarker_rel_3(p.x.data(), p.y.data(), p.z.data(), n);
+            break;
+        default:
+            package::polymarker_rel_2(p.x.data(), p.y.data(), n);
+            break;
         }
         break;
     }
@@ -224,8 +248,10 @@ void run_call(fuzz::fuzz_input& in) {
         const uint8_t stage = in.byte();
         int16_t x1 = in.coordinate(), y1 = in.coordinate(), x2 = in.coordinate(),
                 y2 = in.coordinate();
-        if (stage & 1) package::dashed_line(x1, y1, x2, y2);
-        else package::wide_line(x1, y1, x2, y2);
+        if (stage & 1)
+            package::dashed_line(x1, y1, x2, y2);
+        else
+            package::wide_line(x1, y1, x2, y2);
         break;
     }
     case 31: {

@@ -60,8 +60,8 @@ struct picture {
 // Decodes the file into one index a pixel; aborts on anything unexpected.
 std::vector<uint8_t> decode(const platform::png_bytes& file, const picture& p) {
     memory_reader reader{file.data.get(), file.size, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error,
-                                             on_png_warning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     png_infop info = png_create_info_struct(png);
     png_set_read_fn(png, &reader, read_from_memory);
     png_read_info(png, info);

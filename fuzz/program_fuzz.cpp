@@ -11,8 +11,8 @@
 //               first line feed
 //   the rest    the data, byte for byte
 // Key waits find no keys, and the one view that shows the finished screen
-// answers at once, so every run goes straight through. Each run must end through the program's exit with
-// status 0 or 1; a crash, hang, leak or undefined behaviour is a finding.
+// answers at once, so every run goes straight through. Each run must end through the program's exit
+// with status 0 or 1; a crash, hang, leak or undefined behaviour is a finding.
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -89,9 +89,8 @@ bool point_visible() {
         set_device_position(state.tcp_x / state.tcp_w, state.tcp_y / state.tcp_w);
     }
     if (dcp_fit == device_fit::not_finite) return false;
-    if (state.window_clipping != 0 &&
-        (state.dcp_x < state.wmin1 || state.dcp_x > state.wmax1 || state.dcp_y < state.wmin2 ||
-         state.dcp_y > state.wmax2)) {
+    if (state.window_clipping != 0 && (state.dcp_x < state.wmin1 || state.dcp_x > state.wmax1 ||
+                                       state.dcp_y < state.wmin2 || state.dcp_y > state.wmax2)) {
         return false;
     }
     return true;

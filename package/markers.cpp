@@ -30,16 +30,16 @@ struct stroke {
 
 // The strokes in design units, before fitting; device y grows downward.
 constexpr std::array<stroke, 28> marker_strokes = {{
-    {0, 0, 0, 0},                                                     // 1 dot
-    {0, -2, 0, 2}, {-5, 0, 5, 0},                                     // 2 plus
-    {-2, -2, 2, 2}, {-2, 2, 2, -2}, {-4, 0, 4, 0},                    // 3 star
-    {-2, 2, 2, 2}, {2, 2, 4, 0}, {4, 0, 2, -2},                       // 4 hexagon
-    {2, -2, -2, -2}, {-2, -2, -4, 0}, {-4, 0, -2, 2},                 //
-    {-5, -2, 5, 2}, {5, -2, -5, 2},                                   // 5 cross
-    {-5, -2, -5, 2}, {-5, 2, 5, 2}, {5, 2, 5, -2}, {5, -2, -5, -2},   // 6 box
-    {0, -2, 5, 0}, {5, 0, 0, 2}, {0, 2, -5, 0}, {-5, 0, 0, -2},       // 7 diamond
-    {-4, -2, 0, 2}, {0, 2, 4, -2}, {-4, -2, 4, -2},                   // 8 triangle, apex down
-    {-4, 2, 0, -2}, {0, -2, 4, 2}, {-4, 2, 4, 2},                     // 9 triangle, apex up
+    {0, 0, 0, 0},                                                        // 1 dot
+    {0, -2, 0, 2},   {-5, 0, 5, 0},                                      // 2 plus
+    {-2, -2, 2, 2},  {-2, 2, 2, -2},  {-4, 0, 4, 0},                     // 3 star
+    {-2, 2, 2, 2},   {2, 2, 4, 0},    {4, 0, 2, -2},                     // 4 hexagon
+    {2, -2, -2, -2}, {-2, -2, -4, 0}, {-4, 0, -2, 2},                    //
+    {-5, -2, 5, 2},  {5, -2, -5, 2},                                     // 5 cross
+    {-5, -2, -5, 2}, {-5, 2, 5, 2},   {5, 2, 5, -2},   {5, -2, -5, -2},  // 6 box
+    {0, -2, 5, 0},   {5, 0, 0, 2},    {0, 2, -5, 0},   {-5, 0, 0, -2},   // 7 diamond
+    {-4, -2, 0, 2},  {0, 2, 4, -2},   {-4, -2, 4, -2},                   // 8 triangle, apex down
+    {-4, 2, 0, -2},  {0, -2, 4, 2},   {-4, 2, 4, 2},                     // 9 triangle, apex up
 }};
 
 constexpr bool index_ascends() {
@@ -93,7 +93,8 @@ void marker_abs_3(double x, double y, double z) {
     const int16_t cy = state.dcp_y;
     for (int i = marker_index[type - 1]; i < marker_index[type]; ++i) {
         const stroke& s = fitted_strokes[static_cast<size_t>(i)];
-        driver::device.draw_line(offset(cx, s.x1), offset(cy, s.y1), offset(cx, s.x2), offset(cy, s.y2));
+        driver::device.draw_line(offset(cx, s.x1), offset(cy, s.y1), offset(cx, s.x2),
+                                 offset(cy, s.y2));
     }
 }
 

@@ -176,7 +176,8 @@ void line_abs_3(double x, double y, double z) {
         // clipping nothing is drawn; with it, the side planes keep the part
         // that can be seen, which must then lie wholly in front.
         if (state.window_clipping == 0) return;
-        for (const clip_plane* side : {&state.c_left, &state.c_right, &state.c_top, &state.c_bottom}) {
+        for (const clip_plane* side :
+             {&state.c_left, &state.c_right, &state.c_top, &state.c_bottom}) {
             if (clip_to_plane(&a, &b, side) != 0) return;
         }
         if (!both_in_front_of_eye(a, b)) return;
@@ -232,7 +233,9 @@ void polyline_abs_2(const double* x, const double* y, int16_t n) { trace_abs_2(x
 void polyline_rel_3(const double* dx, const double* dy, const double* dz, int16_t n) {
     trace_rel_3(dx, dy, dz, n, false);
 }
-void polyline_rel_2(const double* dx, const double* dy, int16_t n) { trace_rel_2(dx, dy, n, false); }
+void polyline_rel_2(const double* dx, const double* dy, int16_t n) {
+    trace_rel_2(dx, dy, n, false);
+}
 
 void polygon_abs_3(const double* x, const double* y, const double* z, int16_t n) {
     trace_abs_3(x, y, z, n, true);

@@ -20,7 +20,8 @@ void reset_for_test() {
 // primitives, which earns a warning and a key wait, and the run goes on.
 void initialize_package(int16_t output_level, int16_t input_level, int16_t /*unused*/) {
     if (output_level > 1 || input_level > 1) {
-        platform::console_printf("%s", "WARNING: no retained segments or input primitives supported\n");
+        platform::console_printf("%s",
+                                 "WARNING: no retained segments or input primitives supported\n");
         platform::read_key_with_echo();
     }
 }

@@ -45,14 +45,14 @@ void say(const char* text) { platform::console_printf("%s", text); }
 // The working values, kept between calls for the diagnostics. Under
 // parallel projection q and e are not computed and keep what they hold.
 struct working_values {
-    vector3 n, u, v;         // the viewing frame
-    double u_offset;         // -(u.p), -(v.p): the frame matrix's fourth column
+    vector3 n, u, v;  // the viewing frame
+    double u_offset;  // -(u.p), -(v.p): the frame matrix's fourth column
     double v_offset;
-    double su, sv, q;        // the skew
-    double e;                // depth of vrp beyond the centre of projection
+    double su, sv, q;  // the skew
+    double e;          // depth of vrp beyond the centre of projection
     double p_length;
     double width_used, height_used, xscale, yscale;
-    double sx, tx, sy, ty;   // vp: the window onto the device
+    double sx, tx, sy, ty;  // vp: the window onto the device
 };
 
 working_values working;
@@ -121,13 +121,14 @@ void print_working_values() {
     platform::console_printf("          1      %10f \n", -s.vrp.y);
     platform::console_printf("              1  %10f \n", -s.vrp.z);
     platform::console_printf("                  1  \n");
-    platform::console_printf("rot= %10f  %10f  %10f  %10f \n", s.rot[0][0], s.rot[0][1], s.rot[0][2],
-                             s.rot[0][3]);
+    platform::console_printf("rot= %10f  %10f  %10f  %10f \n", s.rot[0][0], s.rot[0][1],
+                             s.rot[0][2], s.rot[0][3]);
     for (int i = 1; i < 3; ++i) {
         platform::console_printf("     %10f  %10f  %10f  %10f \n", s.rot[i][0], s.rot[i][1],
                                  s.rot[i][2], s.rot[i][3]);
     }
-    platform::console_printf("width_used= %5.1f  height_used= %5.1f \n", w.width_used, w.height_used);
+    platform::console_printf("width_used= %5.1f  height_used= %5.1f \n", w.width_used,
+                             w.height_used);
     platform::console_printf("xscale= %5f  yscale= %5f \n", w.xscale, w.yscale);
 }
 
@@ -152,9 +153,11 @@ void build_perspective_rows() {
     const double txp = w.sx * w.su + w.tx * w.q;
     const double typ = w.sy * w.sv + w.ty * w.q;
     const vector3& n = w.n;
-    store_row(s.rot[0], {w.sx * w.u.x + txp * n.x, w.sx * w.u.y + txp * n.y, w.sx * w.u.z + txp * n.z},
+    store_row(s.rot[0],
+              {w.sx * w.u.x + txp * n.x, w.sx * w.u.y + txp * n.y, w.sx * w.u.z + txp * n.z},
               w.sx * w.u_offset + txp * w.e);
-    store_row(s.rot[1], {w.sy * w.v.x + typ * n.x, w.sy * w.v.y + typ * n.y, w.sy * w.v.z + typ * n.z},
+    store_row(s.rot[1],
+              {w.sy * w.v.x + typ * n.x, w.sy * w.v.y + typ * n.y, w.sy * w.v.z + typ * n.z},
               w.sy * w.v_offset + typ * w.e);
     store_row(s.rot[2], {w.q * n.x, w.q * n.y, w.q * n.z}, w.q * w.e);
 
@@ -176,12 +179,14 @@ void build_parallel_rows() {
     package_state& s = state;
     const working_values& w = working;
     const vector3& n = w.n;
-    store_row(s.rot[0],
-              {w.sx * (w.u.x + w.su * n.x), w.sx * (w.u.y + w.su * n.y), w.sx * (w.u.z + w.su * n.z)},
-              w.tx);
-    store_row(s.rot[1],
-              {w.sy * (w.v.x + w.sv * n.x), w.sy * (w.v.y + w.sv * n.y), w.sy * (w.v.z + w.sv * n.z)},
-              w.ty);
+    store_row(
+        s.rot[0],
+        {w.sx * (w.u.x + w.su * n.x), w.sx * (w.u.y + w.su * n.y), w.sx * (w.u.z + w.su * n.z)},
+        w.tx);
+    store_row(
+        s.rot[1],
+        {w.sy * (w.v.x + w.sv * n.x), w.sy * (w.v.y + w.sv * n.y), w.sy * (w.v.z + w.sv * n.z)},
+        w.ty);
     store_row(s.rot[2], n, 0.0);
 }
 
@@ -195,7 +200,8 @@ void make_view_transformation() {
     const bool debug = s.view_debug != 0;
 
     if (debug) {
-        platform::console_printf("persp_proj = %d, p = (%f,%f,%f)\n", s.persp_proj, s.p.x, s.p.y, s.p.z);
+        platform::console_printf("persp_proj = %d, p = (%f,%f,%f)\n", s.persp_proj, s.p.x, s.p.y,
+                                 s.p.z);
     }
     // Every new view begins solid and one pixel wide; this also builds the
     // line pipeline.
@@ -264,7 +270,8 @@ void make_view_transformation() {
     w.sx = (s.vp_xmax - s.vp_xmin) * w.xscale / (s.umax - s.umin);
     w.sy = -(s.vp_ymax - s.vp_ymin) * w.yscale / (s.vmax - s.vmin);
     w.tx = (s.umax * s.vp_xmin - s.umin * s.vp_xmax) * w.xscale / (s.umax - s.umin);
-    w.ty = -w.yscale * (s.vmax * s.vp_ymin - s.vmin * s.vp_ymax) / (s.vmax - s.vmin) + w.height_used;
+    w.ty =
+        -w.yscale * (s.vmax * s.vp_ymin - s.vmin * s.vp_ymax) / (s.vmax - s.vmin) + w.height_used;
     if (debug) print_vp();
 
     if (s.persp_proj == 0) {
@@ -285,12 +292,14 @@ void make_view_transformation() {
 
 void dump_view_state() {
     const package_state& s = state;
-    platform::console_printf("umin = %f       vmin = %f        wmin = %f \n", s.umin, s.vmin, s.wmin);
-    platform::console_printf("umax = %f       vmax = %f        wmax = %f \n", s.umax, s.vmax, s.wmax);
-    platform::console_printf("vp_xmin = %f    vp_ymin = %f     vp_zmin = %f \n", s.vp_xmin, s.vp_ymin,
-                             s.vp_zmin);
-    platform::console_printf("vp_xmax = %f    vp_ymax = %f     vp_zmax = %f \n", s.vp_xmax, s.vp_ymax,
-                             s.vp_zmax);
+    platform::console_printf("umin = %f       vmin = %f        wmin = %f \n", s.umin, s.vmin,
+                             s.wmin);
+    platform::console_printf("umax = %f       vmax = %f        wmax = %f \n", s.umax, s.vmax,
+                             s.wmax);
+    platform::console_printf("vp_xmin = %f    vp_ymin = %f     vp_zmin = %f \n", s.vp_xmin,
+                             s.vp_ymin, s.vp_zmin);
+    platform::console_printf("vp_xmax = %f    vp_ymax = %f     vp_zmax = %f \n", s.vp_xmax,
+                             s.vp_ymax, s.vp_zmax);
     platform::console_printf("ndc_width = %f  ndc_height = %f  ndc_depth = %f \n", s.ndc_width,
                              s.ndc_height, s.ndc_depth);
     platform::console_printf("wmin1 = %d   wmin2 = %d \n", s.wmin1, s.wmin2);

@@ -28,7 +28,7 @@ struct machine_state {
     uint16_t fixed_cursor_address = 0;
 
     uint16_t dos_version = 0x031E;  // DOS 3.30
-    std::string environment;       // the environment block's bytes
+    std::string environment;        // the environment block's bytes
 
     // Console output: when captured (under test) every console byte is
     // kept here for take_console_output; otherwise the text-mode bytes wait
@@ -41,10 +41,10 @@ struct machine_state {
     std::string keys;
     std::size_t next_key = 0;
 
-    std::string snapshot_path;    // empty: no snapshot
+    std::string snapshot_path;  // empty: no snapshot
     bool keep_transcript = false;
     std::string transcript_path;
-    std::string transcript;  // console bytes not yet written to the transcript
+    std::string transcript;          // console bytes not yet written to the transcript
     bool file_write_failed = false;  // a snapshot or transcript was not written
 };
 

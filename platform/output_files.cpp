@@ -89,7 +89,8 @@ int close_output(output_file& out) {
     if (out.fd >= 0 && ::close(out.fd) != 0 && out.error == 0) out.error = errno;
     out.fd = -1;
     if (!out.temp.empty()) {
-        if (out.error == 0 && ::rename(out.temp.c_str(), out.target.c_str()) != 0) out.error = errno;
+        if (out.error == 0 && ::rename(out.temp.c_str(), out.target.c_str()) != 0)
+            out.error = errno;
         if (out.error != 0) ::unlink(out.temp.c_str());
         out.temp.clear();
     }

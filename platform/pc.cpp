@@ -102,25 +102,25 @@ void put_cell(uint8_t code) {
 // every other code, control codes included, draws its glyph.
 void teletype(uint8_t c) {
     switch (c) {
-        case '\a':
-            return;
-        case '\b':
-            if (machine.cursor_column > 0) --machine.cursor_column;
-            return;
-        case '\r':
-            machine.cursor_column = 0;
-            return;
-        case '\n':  // DOS sends a line feed as carriage return, line feed
-            machine.cursor_column = 0;
-            next_row();
-            return;
-        case '\t':
-            do {
-                put_cell(' ');
-            } while (machine.cursor_column % 8 != 0);
-            return;
-        default:
-            put_cell(c);
+    case '\a':
+        return;
+    case '\b':
+        if (machine.cursor_column > 0) --machine.cursor_column;
+        return;
+    case '\r':
+        machine.cursor_column = 0;
+        return;
+    case '\n':  // DOS sends a line feed as carriage return, line feed
+        machine.cursor_column = 0;
+        next_row();
+        return;
+    case '\t':
+        do {
+            put_cell(' ');
+        } while (machine.cursor_column % 8 != 0);
+        return;
+    default:
+        put_cell(c);
     }
 }
 
@@ -131,12 +131,12 @@ uint16_t cursor_address() {
 
 uint8_t crtc_data() {
     switch (machine.crtc_index) {
-        case cursor_high_register:
-            return static_cast<uint8_t>(cursor_address() >> 8);
-        case cursor_low_register:
-            return static_cast<uint8_t>(cursor_address() & 0xFF);
-        default:
-            return 0;
+    case cursor_high_register:
+        return static_cast<uint8_t>(cursor_address() >> 8);
+    case cursor_low_register:
+        return static_cast<uint8_t>(cursor_address() & 0xFF);
+    default:
+        return 0;
     }
 }
 

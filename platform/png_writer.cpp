@@ -122,14 +122,15 @@ constexpr std::size_t largest_distance = 32768;
 
 // Lengths 3..258 and distances 1..32768: the base of each code and its
 // number of extra bits.
-constexpr uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint16_t length_base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t distance_base[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3,  3,  4,  4,  5,  5,  6,
+constexpr uint16_t distance_base[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // A length or distance written whole: its code and extra bits as one run
@@ -199,8 +200,9 @@ int repeat_length(const uint8_t* data, std::size_t size, std::size_t i, std::siz
         std::memcpy(&a, here + n, 8);
         std::memcpy(&b, there + n, 8);
         if (const uint64_t difference = a ^ b; difference != 0) {
-            const int same_bits = std::endian::native == std::endian::little ? std::countr_zero(difference)
-                                                                             : std::countl_zero(difference);
+            const int same_bits = std::endian::native == std::endian::little
+                                      ? std::countr_zero(difference)
+                                      : std::countl_zero(difference);
             return static_cast<int>(n) + same_bits / 8;
         }
     }
@@ -210,7 +212,8 @@ int repeat_length(const uint8_t* data, std::size_t size, std::size_t i, std::siz
 
 // One final block with the fixed codes. Its size in bytes; at most
 // 9 bits a byte of data, and 10 bits for the block's header and end.
-std::size_t deflate_fixed(const uint8_t* data, std::size_t size, std::size_t row_distance, uint8_t* out) {
+std::size_t deflate_fixed(const uint8_t* data, std::size_t size, std::size_t row_distance,
+                          uint8_t* out) {
     bit_writer w{out};
     w.put({0b011, 3});  // the final block, fixed codes
     const bit_code one_back = distance_code(1);
@@ -244,7 +247,8 @@ std::size_t deflate_fixed(const uint8_t* data, std::size_t size, std::size_t row
 constexpr std::size_t largest_stored_block = 65535;
 
 std::size_t stored_size(std::size_t size) {
-    const std::size_t blocks = size == 0 ? 1 : (size + largest_stored_block - 1) / largest_stored_block;
+    const std::size_t blocks =
+        size == 0 ? 1 : (size + largest_stored_block - 1) / largest_stored_block;
     return size + 5 * blocks;
 }
 
@@ -316,7 +320,8 @@ bool encode_indexed_png(int width, int height, int bit_depth, const std::array<r
         }
         std::memset(to + 1, 0, row_bytes);
         for (std::size_t x = 0; x < w; ++x) {
-            const int shift = 8 - bit_depth * (1 + static_cast<int>(x % static_cast<std::size_t>(per_byte)));
+            const int shift =
+                8 - bit_depth * (1 + static_cast<int>(x % static_cast<std::size_t>(per_byte)));
             to[1 + x / static_cast<std::size_t>(per_byte)] |=
                 static_cast<uint8_t>((rows[y][x] & index_mask) << shift);
         }
@@ -325,7 +330,8 @@ bool encode_indexed_png(int width, int height, int bit_depth, const std::array<r
     const std::size_t palette_size = 3 * static_cast<std::size_t>(colors);
     const std::size_t fixed_bound = raw_size + raw_size / 8 + 3;
     const std::size_t deflate_room = std::max(fixed_bound, stored_size(raw_size));
-    const std::size_t capacity = sizeof signature + (chunk_overhead + 13) + (chunk_overhead + palette_size) +
+    const std::size_t capacity = sizeof signature + (chunk_overhead + 13) +
+                                 (chunk_overhead + palette_size) +
                                  (chunk_overhead + 2 + deflate_room + 4) + chunk_overhead;
     out.data.reset(new uint8_t[capacity]);
     uint8_t* p = out.data.get();
@@ -359,7 +365,8 @@ bool encode_indexed_png(int width, int height, int bit_depth, const std::array<r
     stream[0] = 0x78;
     stream[1] = 0x01;
     std::size_t deflated = deflate_fixed(raw.get(), raw_size, line, stream + 2);
-    if (deflated > stored_size(raw_size)) deflated = deflate_stored(raw.get(), raw_size, stream + 2);
+    if (deflated > stored_size(raw_size))
+        deflated = deflate_stored(raw.get(), raw_size, stream + 2);
     put_u32(stream + 2 + deflated, adler32(raw.get(), raw_size));
     at += close_chunk(p + at, "IDAT", 2 + deflated + 4);
 

@@ -69,20 +69,20 @@ std::array<rgb, 4> mode_palette(int16_t mode, int* colors) {
     int count = 0;
     std::array<rgb, 4> palette{black, black, black, black};
     switch (mode) {
-        case 4:
-            palette = {black, light_cyan, light_magenta, white};
-            count = 4;
-            break;
-        case 5:
-            palette = {black, light_cyan, light_red, white};
-            count = 4;
-            break;
-        case 6:
-            palette = {black, white, black, black};
-            count = 2;
-            break;
-        default:
-            break;
+    case 4:
+        palette = {black, light_cyan, light_magenta, white};
+        count = 4;
+        break;
+    case 5:
+        palette = {black, light_cyan, light_red, white};
+        count = 4;
+        break;
+    case 6:
+        palette = {black, white, black, black};
+        count = 2;
+        break;
+    default:
+        break;
     }
     if (colors != nullptr) *colors = count;
     return palette;

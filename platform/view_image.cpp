@@ -100,7 +100,8 @@ std::vector<uint8_t> resample_max(const screen_image& screen, int width, int hei
                     std::max(folded[static_cast<size_t>(sx)], src[sx]);
         }
         if (width >= screen.width) {
-            for (size_t tx = 0; tx < w; ++tx) dst[tx] = folded[static_cast<size_t>(columns[tx].first)];
+            for (size_t tx = 0; tx < w; ++tx)
+                dst[tx] = folded[static_cast<size_t>(columns[tx].first)];
             continue;
         }
         for (size_t tx = 0; tx < w; ++tx) {
@@ -119,24 +120,28 @@ namespace {
 // window's memory holds it.
 void store_pixel(uint8_t* p, uint32_t value, int n) {
     switch (n) {
-        case 1: *p = static_cast<uint8_t>(value); break;
-        case 2: {
-            const uint16_t v = static_cast<uint16_t>(value);
-            std::memcpy(p, &v, 2);
-            break;
+    case 1:
+        *p = static_cast<uint8_t>(value);
+        break;
+    case 2: {
+        const uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    case 3:
+        if constexpr (std::endian::native == std::endian::little) {
+            p[0] = static_cast<uint8_t>(value);
+            p[1] = static_cast<uint8_t>(value >> 8);
+            p[2] = static_cast<uint8_t>(value >> 16);
+        } else {
+            p[0] = static_cast<uint8_t>(value >> 16);
+            p[1] = static_cast<uint8_t>(value >> 8);
+            p[2] = static_cast<uint8_t>(value);
         }
-        case 3:
-            if constexpr (std::endian::native == std::endian::little) {
-                p[0] = static_cast<uint8_t>(value);
-                p[1] = static_cast<uint8_t>(value >> 8);
-                p[2] = static_cast<uint8_t>(value >> 16);
-            } else {
-                p[0] = static_cast<uint8_t>(value >> 16);
-                p[1] = static_cast<uint8_t>(value >> 8);
-                p[2] = static_cast<uint8_t>(value);
-            }
-            break;
-        default: std::memcpy(p, &value, 4); break;
+        break;
+    default:
+        std::memcpy(p, &value, 4);
+        break;
     }
 }
 
@@ -145,8 +150,8 @@ void store_pixel(uint8_t* p, uint32_t value, int n) {
 void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t, 4> colors,
                  uint32_t border, const pixel_memory& memory) {
     const int bpp = memory.bytes_per_pixel;
-    if (memory.pixels == nullptr || memory.width <= 0 || memory.height <= 0 || bpp < 1 ||
-        bpp > 4 || memory.pitch < memory.width * bpp)
+    if (memory.pixels == nullptr || memory.width <= 0 || memory.height <= 0 || bpp < 1 || bpp > 4 ||
+        memory.pitch < memory.width * bpp)
         return;
     const size_t row_bytes = static_cast<size_t>(memory.width) * static_cast<size_t>(bpp);
 
@@ -162,7 +167,7 @@ void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t
         return;
     scale = std::clamp(scale, 1, 64);
     const pixel_shape shape = device_pixel_shape(screen);
-    const int cell_w = shape.width * scale;   // memory pixels per device pixel
+    const int cell_w = shape.width * scale;  // memory pixels per device pixel
     const int cell_h = shape.height * scale;
     const int left = (memory.width - screen.width * cell_w) / 2;
     const int top = (memory.height - screen.height * cell_h) / 2;

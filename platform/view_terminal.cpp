@@ -111,8 +111,7 @@ std::string encode_sixel(const index_picture& picture, const std::array<rgb, 4>&
 
 namespace {
 
-constexpr char base64_digits[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(std::string_view bytes) {
     std::string out;
@@ -149,7 +148,8 @@ std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>&
     const int depth = colors > 2 ? 2 : 1;
     const int per_byte = 8 / depth;
     const size_t w = static_cast<size_t>(picture.width);
-    const size_t row_bytes = (w + static_cast<size_t>(per_byte) - 1) / static_cast<size_t>(per_byte);
+    const size_t row_bytes =
+        (w + static_cast<size_t>(per_byte) - 1) / static_cast<size_t>(per_byte);
     std::vector<uint8_t> packed(row_bytes * static_cast<size_t>(picture.height));
     const uint8_t top = static_cast<uint8_t>(colors - 1);
     for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
@@ -322,12 +322,10 @@ terminal_answers parse_terminal_answers(std::string_view bytes) {
         if (bytes[at + 1] == '_' && at + 2 < bytes.size() && bytes[at + 2] == 'G') {
             // Kitty's answer: ESC _ G keys ; message ESC backslash.
             const size_t end = bytes.find("\x1b\\", at + 3);
-            const std::string_view body =
-                bytes.substr(at + 3, end == std::string_view::npos ? std::string_view::npos
-                                                                   : end - (at + 3));
+            const std::string_view body = bytes.substr(
+                at + 3, end == std::string_view::npos ? std::string_view::npos : end - (at + 3));
             const size_t semi = body.find(';');
-            if (semi != std::string_view::npos && body.substr(semi + 1, 2) == "OK")
-                a.kitty = true;
+            if (semi != std::string_view::npos && body.substr(semi + 1, 2) == "OK") a.kitty = true;
             if (end == std::string_view::npos) break;
             at = end + 2;
         } else if (bytes[at + 1] == '[') {
@@ -360,16 +358,16 @@ namespace {
 // The restorer may run in a signal handler, so it only reads these and
 // calls write and tcsetattr.
 struct terminal_state {
-    int in_fd = -1;    // where keys and answers are read
-    int out_fd = -1;   // where pictures are written
-    int tty_fd = -1;   // /dev/tty when the view opened it
+    int in_fd = -1;   // where keys and answers are read
+    int out_fd = -1;  // where pictures are written
+    int tty_fd = -1;  // /dev/tty when the view opened it
     struct termios saved {};
     bool saved_valid = false;
     const char* restore_text = "";
     volatile std::sig_atomic_t active = 0;
     terminal_graphics kind = terminal_graphics::blocks;
     bool truecolor = true;
-    int cell_width = 0;   // from the terminal's answer, 0 when unknown
+    int cell_width = 0;  // from the terminal's answer, 0 when unknown
     int cell_height = 0;
 };
 
@@ -438,10 +436,12 @@ terminal_answers ask_terminal(bool kitty_query, bool size_query) {
     std::string answers;
     terminal_answers a;
     while (!a.attributes && answers.size() < 4096) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) break;
-        struct pollfd p {terminal.in_fd, POLLIN, 0};
+        struct pollfd p {
+            terminal.in_fd, POLLIN, 0
+        };
         const int r = ::poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || (p.revents & POLLIN) == 0) break;
@@ -577,8 +577,9 @@ bool open_terminal(terminal_graphics kind) {
             terminal.cell_height = a.pixel_height / s.rows;
         }
         if (kind == terminal_graphics::best)
-            kind = a.kitty ? terminal_graphics::kitty
-                           : a.sixel ? terminal_graphics::sixel : terminal_graphics::blocks;
+            kind = a.kitty   ? terminal_graphics::kitty
+                   : a.sixel ? terminal_graphics::sixel
+                             : terminal_graphics::blocks;
     }
     terminal.kind = kind;
     if (kind == terminal_graphics::kitty) terminal.restore_text = restore_kitty;
@@ -594,7 +595,9 @@ int await_terminal_key(const screen_image& screen) {
     write_all(terminal.out_fd, picture_text(screen, shown));
     for (;;) {
         // Wake now and then to redraw when the terminal has been resized.
-        struct pollfd p {terminal.in_fd, POLLIN, 0};
+        struct pollfd p {
+            terminal.in_fd, POLLIN, 0
+        };
         const int r = ::poll(&p, 1, 200);
         if (r < 0 && errno != EINTR) return -1;
         if (r <= 0) {
@@ -637,10 +640,14 @@ constexpr view blocks_view{"blocks", open_blocks, await_terminal_key, close_term
 
 const view* terminal_view(terminal_graphics kind) {
     switch (kind) {
-        case terminal_graphics::kitty: return &kitty_view;
-        case terminal_graphics::sixel: return &sixel_view;
-        case terminal_graphics::blocks: return &blocks_view;
-        case terminal_graphics::best: break;
+    case terminal_graphics::kitty:
+        return &kitty_view;
+    case terminal_graphics::sixel:
+        return &sixel_view;
+    case terminal_graphics::blocks:
+        return &blocks_view;
+    case terminal_graphics::best:
+        break;
     }
     return &best_view;
 }

@@ -54,10 +54,10 @@ int xterm256_index(rgb c);
 // primary device attributes (CSI c), which every terminal answers and which
 // therefore come last.
 struct terminal_answers {
-    bool kitty = false;            // the graphics query was answered OK
-    bool attributes = false;       // the primary device attributes arrived
-    bool sixel = false;            // ... and name attribute 4
-    int pixel_width = 0;           // text area in pixels, 0 when unknown
+    bool kitty = false;       // the graphics query was answered OK
+    bool attributes = false;  // the primary device attributes arrived
+    bool sixel = false;       // ... and name attribute 4
+    int pixel_width = 0;      // text area in pixels, 0 when unknown
     int pixel_height = 0;
 };
 terminal_answers parse_terminal_answers(std::string_view bytes);

@@ -110,7 +110,7 @@ bool load_sdl(const char*& reason) {
 
 struct window_state {
     SDL_Window* window = nullptr;
-    screen_image shown;    // kept for redrawing after exposure or resizing
+    screen_image shown;  // kept for redrawing after exposure or resizing
 };
 
 window_state win;
@@ -139,12 +139,23 @@ void redraw() {
 // keys that are no key on their own (Shift, Ctrl, ...).
 int pc_key(const SDL_Keysym& k) {
     switch (k.sym) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-        case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
-            return -2;
-        case SDLK_KP_ENTER: return '\r';
-        default: break;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
+        return -2;
+    case SDLK_KP_ENTER:
+        return '\r';
+    default:
+        break;
     }
     if (k.sym < 0 || k.sym > 127) return 0;
     int key = k.sym;
@@ -162,9 +173,10 @@ bool open_window(int16_t mode, bool report) {
     const char* reason = nullptr;
     if (!display_server_named()) {
         if (report)
-            std::fputs("kurvo: cannot open a window: no display server (DISPLAY and "
-                       "WAYLAND_DISPLAY are not set)\n",
-                       stderr);
+            std::fputs(
+                "kurvo: cannot open a window: no display server (DISPLAY and "
+                "WAYLAND_DISPLAY are not set)\n",
+                stderr);
         return false;
     }
     if (!load_sdl(reason)) {
@@ -182,7 +194,8 @@ bool open_window(int16_t mode, bool report) {
     // The display servers the environment names, and no others (an
     // SDL_VIDEODRIVER setting of the user's still comes first).
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    sdl.set_hint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
+    sdl.set_hint(SDL_HINT_VIDEODRIVER,
+                 wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
     if (sdl.init_subsystem(SDL_INIT_VIDEO) != 0) {
         if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
         return false;
@@ -191,9 +204,11 @@ bool open_window(int16_t mode, bool report) {
     // other drivers (a console's frame buffer, off-screen, dummy) would
     // leave the key wait waiting for a key nobody can give.
     const char* driver = sdl.get_current_video_driver();
-    if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    if (driver == nullptr ||
+        (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
         if (report)
-            std::fprintf(stderr, "kurvo: cannot open a window: SDL found no display server (driver %s)\n",
+            std::fprintf(stderr,
+                         "kurvo: cannot open a window: SDL found no display server (driver %s)\n",
                          driver != nullptr ? driver : "none");
         return false;
     }
@@ -211,9 +226,9 @@ bool open_window(int16_t mode, bool report) {
     sdl.get_usable_bounds(0, &desk);
     const size2 d = display_size(blank);
     const int scale = std::min(4, whole_scale_to_fit(blank, desk.w * 3 / 4, desk.h * 3 / 4));
-    win.window = sdl.create_window("KURVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   d.width * scale, d.height * scale,
-                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    win.window =
+        sdl.create_window("KURVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width * scale,
+                          d.height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (win.window == nullptr) {
         if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
         return false;
@@ -240,27 +255,30 @@ int await_window_key(const screen_image& screen) {
     SDL_Event e;
     while (sdl.wait_event(&e) != 0) {
         switch (e.type) {
-            case SDL_QUIT: forget_window(); return -1;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    forget_window();
-                    return -1;
-                }
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    redraw();
-                break;
-            case SDL_KEYDOWN: {
-                if (e.key.repeat != 0) break;
-                // Ctrl-C in the window interrupts the program as in the
-                // terminal.
-                if (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) != 0)
-                    std::raise(SIGINT);
-                const int key = pc_key(e.key.keysym);
-                if (key != -2) return key;
-                break;
+        case SDL_QUIT:
+            forget_window();
+            return -1;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                forget_window();
+                return -1;
             }
-            default: break;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw();
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat != 0) break;
+            // Ctrl-C in the window interrupts the program as in the
+            // terminal.
+            if (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) != 0)
+                std::raise(SIGINT);
+            const int key = pc_key(e.key.keysym);
+            if (key != -2) return key;
+            break;
+        }
+        default:
+            break;
         }
     }
     return -1;  // the event queue failed: nothing more can be answered here

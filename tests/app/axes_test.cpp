@@ -43,7 +43,8 @@ protected:
         std::vector<double> along;
         for (const auto& l : lines) {
             double across = vertical ? l.end_x : l.end_y;
-            if (std::fabs(across - offset) < tolerance) along.push_back(vertical ? l.end_y : l.end_x);
+            if (std::fabs(across - offset) < tolerance)
+                along.push_back(vertical ? l.end_y : l.end_x);
         }
         return along;
     }
@@ -204,8 +205,21 @@ TEST_F(axes_test, linear_axis_strokes_with_and_without_retrace) {
     const retrace_case cases[] = {
         {0, {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {4, 2}}},
         // Back along every tick but the last, instead of a move.
-        {1, {{0, 0}, {1, 0}, {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 0},
-             {3, 0}, {3, 1}, {3, 0}, {4, 0}, {4, 1}, {4, 2}}},
+        {1,
+         {{0, 0},
+          {1, 0},
+          {1, 1},
+          {1, 0},
+          {2, 0},
+          {2, 1},
+          {2, 2},
+          {2, 0},
+          {3, 0},
+          {3, 1},
+          {3, 0},
+          {4, 0},
+          {4, 1},
+          {4, 2}}},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -244,8 +258,8 @@ TEST_F(axes_test, log_axis_of_more_than_10_decades_has_a_major_tick_per_decade_o
                     &app::x_axis.n_minor, 1);
     start("4", 0.0, 1.0, 0.0, 0.648, -0.3, 12.2, 0.0, 1.0, true, 1, 0);
     package::set_window_clipping(0);
-    app::draw_x_axis(app::x_axis.min, app::x_axis.max, 1, app::x_axis.n_major,
-                     app::x_axis.n_minor, 0, 1, 2);
+    app::draw_x_axis(app::x_axis.min, app::x_axis.max, 1, app::x_axis.n_major, app::x_axis.n_minor,
+                     0, 1, 2);
     std::vector<point> expected;
     for (int x = 0; x <= 13; ++x) {
         expected.push_back({x, 0});
@@ -259,8 +273,8 @@ TEST_F(axes_test, log_labels_are_powers_of_ten) {
     app::draw_axes(1, 1, 0.775, 0.60912);
     std::vector<std::string> written;
     for (const auto& t : texts) written.push_back(t.text);
-    EXPECT_EQ(written, (std::vector<std::string>{"1e1", "1e0", "1e-1", "1e-2", "1e0", "1e1",
-                                                 "1e2", "1e3"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"1e1", "1e0", "1e-1", "1e-2", "1e0", "1e1", "1e2", "1e3"}));
 }
 
 // Label values are accumulated by repeated addition: an axis whose limit is
@@ -318,7 +332,9 @@ TEST_F(axes_test, frame_on_the_screen_without_numbers) {
     app::draw_axes(0, 1, 1.0, 0.648);
     const platform::screen_image image = screen();
     ASSERT_EQ(image.width, 320);
-    auto lit = [&](int x, int y) { return image.index[static_cast<std::size_t>(y * 320 + x)] != 0; };
+    auto lit = [&](int x, int y) {
+        return image.index[static_cast<std::size_t>(y * 320 + x)] != 0;
+    };
     // Device clip window 0..319 by 0..199. The viewport's right and bottom
     // edges fall on the whole numbers 319 and 199, so the right and bottom
     // axes, a hair inside, are on 318 and 198; the top and bottom axes run

@@ -62,8 +62,12 @@ struct option_case {
 };
 
 const option_case option_cases[] = {
-    {{"-a"}, 1, {{"auto_abscissa", 1}, {"abscissa_count", 0}, {"abscissa_step", 1}, {"abscissa_start", 0}}},
-    {{"-a", "2", "5", "7", "9"}, 4, {{"abscissa_step", 2}, {"abscissa_start", 5}, {"abscissa_count", 3}}},
+    {{"-a"},
+     1,
+     {{"auto_abscissa", 1}, {"abscissa_count", 0}, {"abscissa_step", 1}, {"abscissa_start", 0}}},
+    {{"-a", "2", "5", "7", "9"},
+     4,
+     {{"abscissa_step", 2}, {"abscissa_start", 5}, {"abscissa_count", 3}}},
     {{"-a", "0.5", "-n"}, 2, {{"abscissa_step", 0.5}, {"abscissa_count", 1}, {"axis_numbers", 1}}},
     // A lone "-" matches every name and so is the first one, -a.
     {{"-", "3"}, 2, {{"auto_abscissa", 1}, {"abscissa_step", 3}}},
@@ -89,8 +93,12 @@ const option_case option_cases[] = {
     {{"-m"}, 1, {{"curve_styles[0]", 1}}},
     {{"-m", "1", "-3", "0", "213"},
      5,
-     {{"curve_styles[0]", 1}, {"curve_styles[1]", -3}, {"curve_styles[2]", 0}, {"curve_styles[3]", 213},
-      {"curve_styles[4]", 1}, {"curve_styles[199]", 1}}},
+     {{"curve_styles[0]", 1},
+      {"curve_styles[1]", -3},
+      {"curve_styles[2]", 0},
+      {"curve_styles[3]", 213},
+      {"curve_styles[4]", 1},
+      {"curve_styles[199]", 1}}},
     {{"-m", "12", "x", "5"}, 2, {{"curve_styles[0]", 12}, {"curve_styles[1]", 1}}},
     {{"-m", "70000"}, 2, {{"curve_styles[0]", 32767}}},
     {{"-x", "-5", "5"}, 3, {{"x_min", -5}, {"x_max", 5}, {"x_limit_count", 2}, {"x_log", 0}}},
@@ -101,7 +109,9 @@ const option_case option_cases[] = {
     // Numeric-looking words that hold no number are consumed and counted.
     {{"-x", "e"}, 2, {{"x_min", 0}, {"x_limit_count", 1}}},
     {{"-x", "-", "+", "7"}, 4, {{"x_min", 0}, {"x_max", 0}, {"x_limit_count", 3}}},
-    {{"-x", "4", "e", "-t"}, 3, {{"x_min", 4}, {"x_max", 0}, {"x_limit_count", 2}, {"transpose", 0}}},
+    {{"-x", "4", "e", "-t"},
+     3,
+     {{"x_min", 4}, {"x_max", 0}, {"x_limit_count", 2}, {"transpose", 0}}},
     // Words with other letters do not look numeric and stop the numbers.
     {{"-x", "inf"}, 1, {{"x_limit_count", 0}}},
     {{"-x", "0x10"}, 1, {{"x_limit_count", 0}}},
@@ -160,7 +170,7 @@ TEST_F(parse_option_test, matches_names_in_the_fixed_order) {
         int16_t matches;
     };
     const match_case cases[] = {
-        {"-x", "-x", 1}, {"-x", "-xl", 1}, {"-xl", "-x", 0}, {"-", "-a", 1}, {"", "?", 1},
+        {"-x", "-x", 1}, {"-x", "-xl", 1}, {"-xl", "-x", 0}, {"-", "-a", 1},     {"", "?", 1},
         {"?", "?", 1},   {"??", "?", 0},   {"-l", "-a", 0},  {"-xlz", "-xl", 0},
     };
     for (const auto& c : cases) {
@@ -176,8 +186,8 @@ TEST_F(parse_option_test, matches_names_in_the_fixed_order) {
 
 TEST_F(parse_option_test, looks_numeric_accepts_only_number_characters) {
     const std::pair<const char*, int16_t> cases[] = {
-        {"-5", 1}, {"1.5e+3", 1}, {"e", 1}, {"-", 1}, {"", 1}, {"E.E", 1}, {"5x", 0},
-        {"-x", 0}, {"inf", 0},    {" 5", 0}, {"0x1", 0}, {"1,5", 0},
+        {"-5", 1}, {"1.5e+3", 1}, {"e", 1},   {"-", 1},  {"", 1},    {"E.E", 1},
+        {"5x", 0}, {"-x", 0},     {"inf", 0}, {" 5", 0}, {"0x1", 0}, {"1,5", 0},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -282,7 +292,8 @@ TEST_F(command_line_error_test, the_two_hundred_first_style_is_an_illegal_argume
     std::vector<std::string> list{"-m"};
     for (int k = 1; k <= 201; ++k) list.push_back(std::to_string(k));
     EXPECT_EQ(read_data(list), 1);
-    EXPECT_EQ(platform::testing::take_console_output(), "201 isn't a legal argument \n\n" + help_screen);
+    EXPECT_EQ(platform::testing::take_console_output(),
+              "201 isn't a legal argument \n\n" + help_screen);
 }
 
 TEST_F(command_line_error_test, the_help_screen_waits_for_a_key_between_its_pages) {
@@ -297,7 +308,8 @@ TEST_F(command_line_error_test, the_help_screen_waits_for_a_key_between_its_page
 
 TEST_F(command_line_error_test, user_text_is_printed_as_data) {
     EXPECT_EQ(read_data({"-n", "%s%n%d"}), 1);
-    EXPECT_EQ(platform::testing::take_console_output(), "%s%n%d isn't a legal argument \n\n" + help_screen);
+    EXPECT_EQ(platform::testing::take_console_output(),
+              "%s%n%d isn't a legal argument \n\n" + help_screen);
     start_over();
     EXPECT_EQ(read_data({"no%sfile%n"}), 1);
     EXPECT_EQ(platform::testing::take_console_output(), "file no%sfile%n not found\n");

@@ -43,14 +43,13 @@ TEST_F(plot_data_test, style_numbers_become_these_attributes) {
         int16_t line_style, line_width, color, marker_type;
     };
     const style_case cases[] = {
-        {1, false, 0, 1, 3, 0},     // the default: solid, one pixel, colour 3
-        {213, false, 2, 2, 2, 0},   // width 2, colour 3 - 1, dash style 2
-        {31, false, 0, 1, 0, 0},    // width 0 limited to 1, colour 3 - 3, solid
-        {397, false, 6, 3, 2, 0},   // dash 7 limited to 6, colour 3 - 9 masked to 2
-        {0, true, 0, 0, 3, 6},      // markers of type 6 in colour 3
-        {-4, true, 0, 0, 3, 4},
-        {-25, true, 0, 0, 1, 5},    // colour 3 - 2
-        {-10, true, 0, 0, 2, 1},    // type 0 limited to 1, colour 3 - 1
+        {1, false, 0, 1, 3, 0},    // the default: solid, one pixel, colour 3
+        {213, false, 2, 2, 2, 0},  // width 2, colour 3 - 1, dash style 2
+        {31, false, 0, 1, 0, 0},   // width 0 limited to 1, colour 3 - 3, solid
+        {397, false, 6, 3, 2, 0},  // dash 7 limited to 6, colour 3 - 9 masked to 2
+        {0, true, 0, 0, 3, 6},     // markers of type 6 in colour 3
+        {-4, true, 0, 0, 3, 4},   {-25, true, 0, 0, 1, 5},  // colour 3 - 2
+        {-10, true, 0, 0, 2, 1},                            // type 0 limited to 1, colour 3 - 1
     };
     for (const auto& c : cases) {
         SetUp();
@@ -109,8 +108,17 @@ TEST_F(plot_data_test, a_break_after_a_label_begins_a_curve_with_the_next_style)
     app::settings.curve_styles[0] = 1;
     app::settings.curve_styles[1] = -3;
     app::plot_data();
-    EXPECT_EQ(drawn_at(), (std::vector<point>{{1, 1}, {2, 2}, {3, 3}, {3, 3}, {3, 3}, {4, 4},
-                                              {4, 4}, {4, 4}, {5, 5}, {5, 5}, {5, 5}}));
+    EXPECT_EQ(drawn_at(), (std::vector<point>{{1, 1},
+                                              {2, 2},
+                                              {3, 3},
+                                              {3, 3},
+                                              {3, 3},
+                                              {4, 4},
+                                              {4, 4},
+                                              {4, 4},
+                                              {5, 5},
+                                              {5, 5},
+                                              {5, 5}}));
     for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i].marker_type, 3) << i;
     EXPECT_EQ(written(), (std::vector<std::pair<std::string, point>>{{"peak", {2, 2}}}));
 }
@@ -159,8 +167,8 @@ TEST_F(plot_data_test, labels_outside_the_window_or_blank_are_not_written) {
     set_points({{1, 1}, {12, 5}, {5, -3}, {6, 6}, {7, 7}},
                {{0, "in"}, {1, "right"}, {2, "below"}, {3, "  "}, {4, "also in"}});
     app::plot_data();
-    EXPECT_EQ(written(), (std::vector<std::pair<std::string, point>>{{"in", {1, 1}},
-                                                                     {"also in", {7, 7}}}));
+    EXPECT_EQ(written(),
+              (std::vector<std::pair<std::string, point>>{{"in", {1, 1}}, {"also in", {7, 7}}}));
 }
 
 // Markers in the two-colour mode: every colour digit comes out as 0, the

@@ -72,11 +72,11 @@ TEST(scale_axis, linear_examples) {
 }
 
 constexpr scale_case log_cases[] = {
-    {0.477, 3.301, 6, 0.0, 4.0, 4, 36},     // data 3 to 2000
-    {0.0005, 2.0009, 6, 0.0, 2.0, 2, 18},   // both within the 0.001 tolerance
-    {-0.3, 12.2, 6, -1.0, 13.0, 14, 14},    // more than 10 decades: no subdivision
-    {0.0, 10.0, 6, 0.0, 10.0, 10, 90},      // 10 decades still subdivided
-    {2.5, 2.4, 6, 2.0, 3.0, 1, 9},          // reversed within one decade, as it comes
+    {0.477, 3.301, 6, 0.0, 4.0, 4, 36},    // data 3 to 2000
+    {0.0005, 2.0009, 6, 0.0, 2.0, 2, 18},  // both within the 0.001 tolerance
+    {-0.3, 12.2, 6, -1.0, 13.0, 14, 14},   // more than 10 decades: no subdivision
+    {0.0, 10.0, 6, 0.0, 10.0, 10, 90},     // 10 decades still subdivided
+    {2.5, 2.4, 6, 2.0, 3.0, 1, 9},         // reversed within one decade, as it comes
     // All data on one power of ten: the decade above it.
     {2.0, 2.0, 6, 2.0, 3.0, 1, 9},
     {-3.0, -3.0005, 6, -3.0, -2.0, 1, 9},
@@ -176,7 +176,7 @@ void expect_same_axis(const scaled& actual, const scaled& expected, const std::s
 TEST(scale_axis, empty_and_unresolvable_ranges_are_scaled_as_a_single_value) {
     struct widening_case {
         const char* name;
-        double lo, hi;      // given
+        double lo, hi;        // given
         double as_lo, as_hi;  // scaled as
     };
     const widening_case cases[] = {
@@ -241,10 +241,18 @@ TEST(scale_axis, random_limits_give_usable_axes) {
         double lo = std::pow(10.0, exponent(random)) * (random() & 1 ? -1.0 : 1.0);
         double hi;
         switch (kind(random)) {
-        case 0: hi = std::pow(10.0, exponent(random)); break;
-        case 1: hi = lo; break;
-        case 2: hi = std::nextafter(lo, INFINITY); break;
-        default: hi = lo + std::fabs(lo) * std::pow(10.0, -exponent(random) / 20.0); break;
+        case 0:
+            hi = std::pow(10.0, exponent(random));
+            break;
+        case 1:
+            hi = lo;
+            break;
+        case 2:
+            hi = std::nextafter(lo, INFINITY);
+            break;
+        default:
+            hi = lo + std::fabs(lo) * std::pow(10.0, -exponent(random) / 20.0);
+            break;
         }
         int t = ticks(random);
         char name[120];
@@ -280,9 +288,9 @@ TEST(to_int16_trunc, truncates_toward_zero_and_holds_the_ends) {
         int16_t expected;
     };
     const conversion cases[] = {
-        {4.25, 4},         {-4.75, -4},          {0.999, 0},       {-0.999, 0},
-        {32767.9, 32767},  {32768.0, 32767},     {1e300, 32767},   {INFINITY, 32767},
-        {-32768.9, -32768}, {-1e300, -32768},    {-INFINITY, -32768}, {NAN, 0},
+        {4.25, 4},          {-4.75, -4},      {0.999, 0},          {-0.999, 0},
+        {32767.9, 32767},   {32768.0, 32767}, {1e300, 32767},      {INFINITY, 32767},
+        {-32768.9, -32768}, {-1e300, -32768}, {-INFINITY, -32768}, {NAN, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(app::to_int16_trunc(c.value), c.expected) << c.value;
 }
@@ -303,14 +311,26 @@ const format_case format_cases[] = {
     {0, 1000, 5, "%0.0f", 1, {"0", "200", "400", "600", "800", "1000"}},
     {0.01, 0.05, 4, "%2.2f", 1, {"0.01", "0.02", "0.03", "0.04", "0.05"}},
     {-0.2, 0.3, 5, "%1.1f", 1, {"-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3"}},
-    {0.001, 0.005, 8, "%1.1fe-3", 1000,
+    {0.001,
+     0.005,
+     8,
+     "%1.1fe-3",
+     1000,
      {"1.0e-3", "1.5e-3", "2.0e-3", "2.5e-3", "3.0e-3", "3.5e-3", "4.0e-3", "4.5e-3", "5.0e-3"}},
-    {-1000, 2500, 7, "%1.1fe3", 0.001,
+    {-1000,
+     2500,
+     7,
+     "%1.1fe3",
+     0.001,
      {"-1.0e3", "-0.5e3", "0.0e3", "0.5e3", "1.0e3", "1.5e3", "2.0e3", "2.5e3"}},
     {0, 2.5e7, 5, "%0.0fe6", 1e-6, {"0e6", "5e6", "10e6", "15e6", "20e6", "25e6"}},
     {0, 2e-8, 4, "%0.0fe-9", 1e9, {"0e-9", "5e-9", "10e-9", "15e-9", "20e-9"}},
     // The decimals follow the step, not the magnitude.
-    {1000000, 1000001, 5, "%7.7fe6", 1e-6,
+    {1000000,
+     1000001,
+     5,
+     "%7.7fe6",
+     1e-6,
      {"1.0000000e6", "1.0000002e6", "1.0000004e6", "1.0000006e6", "1.0000008e6", "1.0000010e6"}},
 };
 
@@ -400,11 +420,25 @@ TEST(drop_minus_zero, only_labels_that_read_as_minus_zero_lose_their_sign) {
         const char* expected;
     };
     const minus_case cases[] = {
-        {"-0", "0"},         {"-0.0", "0.0"},     {"-0.00", "0.00"},     {"-0.0e3", "0.0e3"},
-        {"-0e6", "0e6"},     {"-0e-9", "0e-9"},   {"-00.000e-3", "00.000e-3"},
-        {"-0.5", "-0.5"},    {"-10", "-10"},      {"-0.01", "-0.01"},    {"-1.0e3", "-1.0e3"},
-        {"-0.0e3x", "0.0e3x"}, {"-", "-"},        {"-.", "-."},          {"0", "0"},
-        {"1e-0", "1e-0"},    {"-inf", "-inf"},    {"-nan", "-nan"},      {"", ""},
+        {"-0", "0"},
+        {"-0.0", "0.0"},
+        {"-0.00", "0.00"},
+        {"-0.0e3", "0.0e3"},
+        {"-0e6", "0e6"},
+        {"-0e-9", "0e-9"},
+        {"-00.000e-3", "00.000e-3"},
+        {"-0.5", "-0.5"},
+        {"-10", "-10"},
+        {"-0.01", "-0.01"},
+        {"-1.0e3", "-1.0e3"},
+        {"-0.0e3x", "0.0e3x"},
+        {"-", "-"},
+        {"-.", "-."},
+        {"0", "0"},
+        {"1e-0", "1e-0"},
+        {"-inf", "-inf"},
+        {"-nan", "-nan"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         char label[app::label_buffer_size];
@@ -423,8 +457,8 @@ TEST(label_width_estimate, from_the_limits_data_input_left) {
         int16_t expected;
     };
     const width_case cases[] = {
-        {0, 0.0, 10.0, 4},    {0, -5.0, 5000.0, 7},  {0, 0.0, 0.005, 7},    {0, -1.0, -0.995, 8},
-        {0, 0.0, 1000.0, 4},  {0, 0.0, 1000.5, 6},   {0, 0.0, 0.01, 4},     {0, -0.001, 0.0, 8},
+        {0, 0.0, 10.0, 4},    {0, -5.0, 5000.0, 7}, {0, 0.0, 0.005, 7}, {0, -1.0, -0.995, 8},
+        {0, 0.0, 1000.0, 4},  {0, 0.0, 1000.5, 6},  {0, 0.0, 0.01, 4},  {0, -0.001, 0.0, 8},
         {1, -5.0, 5000.0, 3}, {1, 0.0, 0.001, 3},
     };
     for (const auto& c : cases)
@@ -444,32 +478,29 @@ struct layout_case {
 };
 
 const layout_case layout_cases[] = {
-    {"defaults, 320 pixels", 320, 1, 1, 0, 0, 0, 1, 0, 0, 10,
-     0.225, 0.775, 0.03888, 0.60912, 6, 6},
-    {"defaults, 640 pixels", 640, 1, 1, 0, 0, 0, 1, 0, 0, 10,
-     0.1125, 0.8875, 0.03888, 0.60912, 6, 6},
-    {"title and numbers", 320, 1, 1, 0, 0, 1, 1, 0, 0, 10,
-     0.225, 0.775, 0.03888, 0.88 * 0.648, 6, 6},
-    {"title without numbers", 320, 1, 1, 0, 0, 1, 0, 0, 0, 10,
-     0.0, 1.0, 0.0, 0.94 * 0.648, 6, 6},
-    {"no numbers, no title: the fractions", 320, 0.5, 0.5, 0.1, 0.2, 0, 0, 0, 0, 10,
-     0.1, 0.5, 0.2 * 0.648, 0.5 * 0.648, 5, 6},
-    {"x -5 to 5000: four ticks", 320, 1, 1, 0, 0, 0, 1, 0, -5, 5000,
-     0.225, 0.775, 0.03888, 0.60912, 4, 6},
-    {"x 0 to 0.005: seven characters", 320, 1, 1, 0, 0, 0, 1, 0, 0, 0.005,
-     0.225, 0.775, 0.03888, 0.60912, 4, 6},
-    {"log x: three characters", 320, 1, 1, 0, 0, 0, 1, 1, -5, 5000,
-     0.225, 0.775, 0.03888, 0.60912, 6, 6},
-    {"-h 0.2: three lines", 320, 1, 0.2, 0, 0, 0, 1, 0, 0, 10,
-     0.225, 0.775, 0.03888, 0.14 * 0.648, 6, 3},
-    {"-w 0.2 with numbers: reversed", 320, 0.2, 1, 0, 0, 0, 1, 0, 0, 10,
-     0.225, -0.025, 0.03888, 0.60912, 0, 6},
-    {"-w 0.225 with numbers: no width", 320, 0.225, 1, 0, 0, 0, 1, 0, 0, 10,
-     0.225, 0.0, 0.03888, 0.60912, 0, 6},
-    {"-h 0.06 with numbers: no height", 320, 1, 0.06, 0, 0, 0, 1, 0, 0, 10,
-     0.225, 0.775, 0.03888, 0.0, 6, 0},
-    {"-w 0 -h 0 without numbers", 640, 0, 0, 0.5, 0.5, 0, 0, 0, 0, 10,
-     0.5, 0.0, 0.324, 0.0, 0, 0},
+    {"defaults, 320 pixels", 320, 1, 1, 0, 0, 0, 1, 0, 0, 10, 0.225, 0.775, 0.03888, 0.60912, 6, 6},
+    {"defaults, 640 pixels", 640, 1, 1, 0, 0, 0, 1, 0, 0, 10, 0.1125, 0.8875, 0.03888, 0.60912, 6,
+     6},
+    {"title and numbers", 320, 1, 1, 0, 0, 1, 1, 0, 0, 10, 0.225, 0.775, 0.03888, 0.88 * 0.648, 6,
+     6},
+    {"title without numbers", 320, 1, 1, 0, 0, 1, 0, 0, 0, 10, 0.0, 1.0, 0.0, 0.94 * 0.648, 6, 6},
+    {"no numbers, no title: the fractions", 320, 0.5, 0.5, 0.1, 0.2, 0, 0, 0, 0, 10, 0.1, 0.5,
+     0.2 * 0.648, 0.5 * 0.648, 5, 6},
+    {"x -5 to 5000: four ticks", 320, 1, 1, 0, 0, 0, 1, 0, -5, 5000, 0.225, 0.775, 0.03888, 0.60912,
+     4, 6},
+    {"x 0 to 0.005: seven characters", 320, 1, 1, 0, 0, 0, 1, 0, 0, 0.005, 0.225, 0.775, 0.03888,
+     0.60912, 4, 6},
+    {"log x: three characters", 320, 1, 1, 0, 0, 0, 1, 1, -5, 5000, 0.225, 0.775, 0.03888, 0.60912,
+     6, 6},
+    {"-h 0.2: three lines", 320, 1, 0.2, 0, 0, 0, 1, 0, 0, 10, 0.225, 0.775, 0.03888, 0.14 * 0.648,
+     6, 3},
+    {"-w 0.2 with numbers: reversed", 320, 0.2, 1, 0, 0, 0, 1, 0, 0, 10, 0.225, -0.025, 0.03888,
+     0.60912, 0, 6},
+    {"-w 0.225 with numbers: no width", 320, 0.225, 1, 0, 0, 0, 1, 0, 0, 10, 0.225, 0.0, 0.03888,
+     0.60912, 0, 6},
+    {"-h 0.06 with numbers: no height", 320, 1, 0.06, 0, 0, 0, 1, 0, 0, 10, 0.225, 0.775, 0.03888,
+     0.0, 6, 0},
+    {"-w 0 -h 0 without numbers", 640, 0, 0, 0.5, 0.5, 0, 0, 0, 0, 10, 0.5, 0.0, 0.324, 0.0, 0, 0},
 };
 
 TEST(lay_out, viewport_and_tick_counts) {
@@ -503,10 +534,8 @@ TEST(complete_empty_limits, no_points_give_0_and_1_where_the_data_would_have_giv
         double min, max;
     };
     const empty_case cases[] = {
-        {-1, 0, 1e50, -1e50, 0.0, 1.0},
-        {-1, 1, 3.0, -1e50, 3.0, 1.0},
-        {-1, 2, -5.0, 5.0, -5.0, 5.0},
-        {-1, 3, -5.0, 5.0, -5.0, 5.0},
+        {-1, 0, 1e50, -1e50, 0.0, 1.0}, {-1, 1, 3.0, -1e50, 3.0, 1.0},
+        {-1, 2, -5.0, 5.0, -5.0, 5.0},  {-1, 3, -5.0, 5.0, -5.0, 5.0},
         {0, 0, 2.0, 2.0, 2.0, 2.0},  // one point: its limits stay
     };
     for (const auto& c : cases) {
@@ -532,15 +561,15 @@ TEST(decode_style, examples_with_four_colours) {
         app::curve_look look;  // marker_mode, line_style, color, line_width, marker_type
     };
     const style_case cases[] = {
-        {1, {0, 0, 3, 0, 0}},      // the default: solid, width 0 (the setter makes it 1)
-        {213, {0, 2, 2, 2, 0}},    // width 2, colour 3 - 1, dash style 2
-        {31, {0, 0, 0, 0, 0}},     // width 0, colour 3 - 3, solid (S = 1)
-        {10, {0, 0, 2, 0, 0}},     // S = 0 is solid too
-        {349, {0, 8, -1, 3, 0}},   // colour 3 - 4 (masked to 3), style 8 (limited to 6)
-        {0, {1, 0, 3, 0, 6}},      // markers of type 6 in colour 3
+        {1, {0, 0, 3, 0, 0}},     // the default: solid, width 0 (the setter makes it 1)
+        {213, {0, 2, 2, 2, 0}},   // width 2, colour 3 - 1, dash style 2
+        {31, {0, 0, 0, 0, 0}},    // width 0, colour 3 - 3, solid (S = 1)
+        {10, {0, 0, 2, 0, 0}},    // S = 0 is solid too
+        {349, {0, 8, -1, 3, 0}},  // colour 3 - 4 (masked to 3), style 8 (limited to 6)
+        {0, {1, 0, 3, 0, 6}},     // markers of type 6 in colour 3
         {-4, {1, 0, 3, 0, 4}},
-        {-25, {1, 0, 1, 0, 5}},    // colour 3 - 2
-        {-10, {1, 0, 2, 0, 0}},    // type 0 (limited to 1), colour 3 - 1
+        {-25, {1, 0, 1, 0, 5}},  // colour 3 - 2
+        {-10, {1, 0, 2, 0, 0}},  // type 0 (limited to 1), colour 3 - 1
         {-32768, {1, 0, 3 - 3276, 0, 8}},
         {32767, {0, 6, 3 - 6, 327, 0}},
     };

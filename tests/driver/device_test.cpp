@@ -43,14 +43,20 @@ TEST_F(device_record_test, holds_the_initial_values_of_the_320_pixel_modes) {
     EXPECT_EQ(device.dev_key_left, 75);
     EXPECT_EQ(device.dev_key_right, 77);
     const std::vector<int16_t> caps(std::begin(device.dev_caps), std::end(device.dev_caps));
-    EXPECT_EQ(caps, (std::vector<int16_t>{1, 0, 4, 1, 0, 1, 0, 1, 0, 1, 1, 4, 0, 1, 1, 0, 8, 8, 1, 0, 0}));
+    EXPECT_EQ(caps, (std::vector<int16_t>{1, 0, 4, 1, 0, 1, 0, 1, 0, 1, 1,
+                                          4, 0, 1, 1, 0, 8, 8, 1, 0, 0}));
     EXPECT_EQ(device.dev_color, 3);
     EXPECT_EQ(device.dev_color_bits, 0xC0);
-    const std::vector<int16_t> levels(std::begin(device.intensity_color), std::end(device.intensity_color));
+    const std::vector<int16_t> levels(std::begin(device.intensity_color),
+                                      std::end(device.intensity_color));
     EXPECT_EQ(levels, (std::vector<int16_t>{0, 2, 1, 3}));
     const std::vector<int16_t> left_masks{0, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-    EXPECT_EQ(std::vector<int16_t>(std::begin(device.dev_left_masks_a), std::end(device.dev_left_masks_a)), left_masks);
-    EXPECT_EQ(std::vector<int16_t>(std::begin(device.dev_left_masks), std::end(device.dev_left_masks)), left_masks);
+    EXPECT_EQ(std::vector<int16_t>(std::begin(device.dev_left_masks_a),
+                                   std::end(device.dev_left_masks_a)),
+              left_masks);
+    EXPECT_EQ(
+        std::vector<int16_t>(std::begin(device.dev_left_masks), std::end(device.dev_left_masks)),
+        left_masks);
     EXPECT_EQ(device.draw_line, &driver::draw_2bit);
     EXPECT_EQ(device.erase_line, &driver::erase_2bit);
     EXPECT_EQ(device.dev_puts, &driver::dev_puts);
@@ -109,7 +115,8 @@ TEST_P(start_test, chooses_the_mode_and_fills_in_its_fields) {
     EXPECT_EQ(device.dev_color_bits, 0xC0);
     EXPECT_EQ(device.dev_height, 200);
     EXPECT_EQ(device.dev_text_rows, 25);
-    for (int a = 0; a < platform::frame_buffer_size; ++a) ASSERT_EQ(platform::frame_buffer()[a], 0) << a;
+    for (int a = 0; a < platform::frame_buffer_size; ++a)
+        ASSERT_EQ(platform::frame_buffer()[a], 0) << a;
     // The machine check wrote one space.
     EXPECT_EQ(platform::testing::take_console_output(), " ");
 }
@@ -174,16 +181,24 @@ const std::vector<env_case> env_cases = {
     {"after_an_entry_of_255", {"X=" + std::string(253, 'x'), "GRAPHICS=5"}, "graphics", "5"},
     {"after_an_entry_of_256", {"X=" + std::string(254, 'x'), "GRAPHICS=5"}, "graphics", "5"},
     {"after_an_entry_of_257", {"X=" + std::string(255, 'x'), "GRAPHICS=5"}, "graphics", "5"},
-    {"after_long_entries", {"X=" + std::string(1000, 'x'), "Y=" + std::string(600, 'y'), "GRAPHICS=4"}, "graphics", "4"},
+    {"after_long_entries",
+     {"X=" + std::string(1000, 'x'), "Y=" + std::string(600, 'y'), "GRAPHICS=4"},
+     "graphics",
+     "4"},
     // A long entry holding what looks like the key further on is one entry.
     {"key_inside_a_long_entry", {"X=" + std::string(254, 'x') + "GRAPHICS=4"}, "graphics", ""},
     {"short_last_entry", {"PATH=C:\\", "GRAPH"}, "graphics", ""},
     {"name_of_23_fits", {std::string(23, 'K') + "=fits"}, std::string(23, 'k'), "fits"},
     // A name too long for the key buffer matches nothing, in particular not
     // the shorter variable its cut form would name.
-    {"name_of_24_matches_nothing", {std::string(23, 'K') + "=other", std::string(24, 'K') + "=mine"},
-     std::string(24, 'k'), ""},
-    {"long_name_matches_nothing", {long_name.substr(0, 23) + "=other", long_name + "=mine"}, long_name, ""},
+    {"name_of_24_matches_nothing",
+     {std::string(23, 'K') + "=other", std::string(24, 'K') + "=mine"},
+     std::string(24, 'k'),
+     ""},
+    {"long_name_matches_nothing",
+     {long_name.substr(0, 23) + "=other", long_name + "=mine"},
+     long_name,
+     ""},
 };
 
 class get_env_test : public driver_fixture, public ::testing::WithParamInterface<env_case> {};
@@ -196,7 +211,8 @@ TEST_P(get_env_test, copies_the_value_within_the_buffer) {
     std::memset(out, '#', sizeof out);
     driver::get_env(c.name.c_str(), out);
     EXPECT_EQ(std::string(out), c.value);
-    for (size_t i = driver::env_value_size; i < sizeof out; ++i) EXPECT_EQ(out[i], '#') << "byte " << i;
+    for (size_t i = driver::env_value_size; i < sizeof out; ++i)
+        EXPECT_EQ(out[i], '#') << "byte " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(entries, get_env_test, ::testing::ValuesIn(env_cases),
@@ -211,8 +227,8 @@ struct color_case {
 };
 
 constexpr color_case color_cases[] = {
-    {"4", 0, 0}, {"4", 1, 1}, {"4", 2, 2}, {"4", 3, 3}, {"4", 4, 0}, {"4", 7, 3}, {"4", -1, 3}, {"4", -32768, 0},
-    {"5", 6, 2}, {"6", 2, 0}, {"6", 3, 0}, {"6", 1, 0},
+    {"4", 0, 0},  {"4", 1, 1},      {"4", 2, 2}, {"4", 3, 3}, {"4", 4, 0}, {"4", 7, 3},
+    {"4", -1, 3}, {"4", -32768, 0}, {"5", 6, 2}, {"6", 2, 0}, {"6", 3, 0}, {"6", 1, 0},
 };
 
 class colour_test : public driver_fixture {};
@@ -223,7 +239,8 @@ TEST_F(colour_test, set_color_ands_the_index_with_the_highest_colour) {
         start_with_graphics(c.graphics);
         driver::set_color(c.index);
         EXPECT_EQ(device.dev_color, c.color) << "mode " << c.graphics << " index " << c.index;
-        EXPECT_EQ(device.dev_color_bits, c.color << 6) << "mode " << c.graphics << " index " << c.index;
+        EXPECT_EQ(device.dev_color_bits, c.color << 6)
+            << "mode " << c.graphics << " index " << c.index;
         EXPECT_EQ(driver::inquire_color(), c.color);
     }
 }
@@ -237,10 +254,10 @@ struct intensity_case {
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 const intensity_case intensity_cases[] = {
-    {"4", 0.0, 0},     {"4", 0.2499, 0},  {"4", 0.25, 2},   {"4", 0.4999, 2}, {"4", 0.5, 1},
-    {"4", 0.75, 3},    {"4", 1.0, 3},     {"4", 7.5, 3},    {"4", -0.1, 0},   {"4", -0.3, 0},
-    {"4", 1e300, 3},   {"4", -1e300, 0},  {"4", inf, 3},    {"4", -inf, 0},   {"4", std::nan(""), 0},
-    {"4", 8192.0, 3},  {"4", -8192.25, 0}, {"6", 1.0, 0},   {"6", 0.5, 0},    {"6", inf, 0},
+    {"4", 0.0, 0},    {"4", 0.2499, 0},   {"4", 0.25, 2}, {"4", 0.4999, 2}, {"4", 0.5, 1},
+    {"4", 0.75, 3},   {"4", 1.0, 3},      {"4", 7.5, 3},  {"4", -0.1, 0},   {"4", -0.3, 0},
+    {"4", 1e300, 3},  {"4", -1e300, 0},   {"4", inf, 3},  {"4", -inf, 0},   {"4", std::nan(""), 0},
+    {"4", 8192.0, 3}, {"4", -8192.25, 0}, {"6", 1.0, 0},  {"6", 0.5, 0},    {"6", inf, 0},
 };
 
 TEST_F(colour_test, set_intensity_picks_the_colour_of_the_level) {
@@ -248,7 +265,8 @@ TEST_F(colour_test, set_intensity_picks_the_colour_of_the_level) {
         driver::reset_for_test();
         start_with_graphics(c.graphics);
         driver::set_intensity(c.intensity);
-        EXPECT_EQ(device.dev_color, c.color) << "mode " << c.graphics << " intensity " << c.intensity;
+        EXPECT_EQ(device.dev_color, c.color)
+            << "mode " << c.graphics << " intensity " << c.intensity;
         EXPECT_EQ(device.dev_color_bits, c.color << 6);
     }
 }

@@ -35,7 +35,8 @@ constexpr drawer_kind drawer_kinds[] = {
     {"erase_1bit", "6", 1, true},
 };
 
-class drawer_test : public driver_test::driver_fixture, public ::testing::WithParamInterface<drawer_kind> {
+class drawer_test : public driver_test::driver_fixture,
+                    public ::testing::WithParamInterface<drawer_kind> {
 protected:
     void SetUp() override {
         driver_fixture::SetUp();
@@ -52,8 +53,10 @@ protected:
     }
 
     static void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        const driver::line_entry entry = GetParam().erase ? driver::device.erase_line : driver::device.draw_line;
-        entry(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2));
+        const driver::line_entry entry =
+            GetParam().erase ? driver::device.erase_line : driver::device.draw_line;
+        entry(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+              static_cast<int16_t>(y2));
     }
 
     // The frame buffer as a picture.
@@ -90,8 +93,9 @@ protected:
                 line(x1, y1, x2, y2);
             }
             ASSERT_TRUE(screen().bytes == expected.bytes)
-                << GetParam().name << " colour " << color << " from (" << (reversed ? x2 : x1) << ", "
-                << (reversed ? y2 : y1) << ") to (" << (reversed ? x1 : x2) << ", " << (reversed ? y1 : y2) << ")";
+                << GetParam().name << " colour " << color << " from (" << (reversed ? x2 : x1)
+                << ", " << (reversed ? y2 : y1) << ") to (" << (reversed ? x1 : x2) << ", "
+                << (reversed ? y1 : y2) << ")";
         }
     }
 
@@ -133,8 +137,8 @@ TEST_P(drawer_test, lines_along_the_screen_edges_match_the_reference) {
         int32_t x1, y1, x2, y2;
     };
     const edge_line lines[] = {
-        {0, 0, w - 1, 0},       {0, 199, w - 1, 199}, {0, 0, 0, 199},       {w - 1, 0, w - 1, 199},
-        {0, 0, w - 1, 199},     {0, 199, w - 1, 0},   {w - 1, 199, w - 1, 199}, {0, 0, 0, 0},
+        {0, 0, w - 1, 0},   {0, 199, w - 1, 199}, {0, 0, 0, 199},           {w - 1, 0, w - 1, 199},
+        {0, 0, w - 1, 199}, {0, 199, w - 1, 0},   {w - 1, 199, w - 1, 199}, {0, 0, 0, 0},
     };
     for (const auto& l : lines) expect_line(l.x1, l.y1, l.x2, l.y2, color);
 }
@@ -145,22 +149,26 @@ TEST_P(drawer_test, lines_along_the_screen_edges_match_the_reference) {
 TEST_P(drawer_test, lines_with_ends_off_the_screen_set_only_their_on_screen_pixels) {
     const int w = frame{bits()}.width();
     const int16_t color = colors().back();
-    constexpr int32_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
+    constexpr int32_t lo = std::numeric_limits<int16_t>::min(),
+                      hi = std::numeric_limits<int16_t>::max();
     struct far_line {
         int32_t x1, y1, x2, y2;
     };
     const far_line lines[] = {
-        {lo, lo, hi, hi},       {lo, hi, hi, lo},   {lo, 100, hi, 100},  {100, lo, 100, hi},
-        {lo, 0, hi, 199},       {lo, 199, hi, 0},   {0, lo, w - 1, hi},  {-1, -1, w, 200},
-        {-5, 100, w + 5, 100},  {w / 2, -3, w / 2, 203}, {-300, -100, w + 300, 300}, {lo, lo, lo, lo},
-        {hi, hi, hi, hi},       {-1, 0, -1, 199},   {w, 0, w, 199},      {0, -1, w - 1, -1},
-        {0, 200, w - 1, 200},   {lo, -1, hi, -1},   {-40, 30, 30, -40},  {lo, 50, 10, 50},
+        {lo, lo, hi, hi},        {lo, hi, hi, lo},           {lo, 100, hi, 100},
+        {100, lo, 100, hi},      {lo, 0, hi, 199},           {lo, 199, hi, 0},
+        {0, lo, w - 1, hi},      {-1, -1, w, 200},           {-5, 100, w + 5, 100},
+        {w / 2, -3, w / 2, 203}, {-300, -100, w + 300, 300}, {lo, lo, lo, lo},
+        {hi, hi, hi, hi},        {-1, 0, -1, 199},           {w, 0, w, 199},
+        {0, -1, w - 1, -1},      {0, 200, w - 1, 200},       {lo, -1, hi, -1},
+        {-40, 30, 30, -40},      {lo, 50, 10, 50},
     };
     for (const auto& l : lines) expect_line(l.x1, l.y1, l.x2, l.y2, color);
 
     // Random lines: ends near the screen, and ends anywhere.
     std::uniform_int_distribution<int32_t> near_x(-w, 2 * w), near_y(-200, 400), any(lo, hi);
-    for (int i = 0; i < 300; ++i) expect_line(near_x(rng), near_y(rng), near_x(rng), near_y(rng), color);
+    for (int i = 0; i < 300; ++i)
+        expect_line(near_x(rng), near_y(rng), near_x(rng), near_y(rng), color);
     for (int i = 0; i < 100; ++i) expect_line(near_x(rng), near_y(rng), any(rng), any(rng), color);
     for (int i = 0; i < 40; ++i) expect_line(any(rng), any(rng), any(rng), any(rng), color);
 }
@@ -218,7 +226,8 @@ TEST_F(two_bit_test, vertical_line_visits_both_halves_in_turn) {
                 EXPECT_EQ(fb[a], 0x80) << "byte " << a;
             }
         }
-        EXPECT_EQ(lit, (std::vector<int>{0, 80, 0x2000, 0x2050})) << (upward ? "upward" : "downward");
+        EXPECT_EQ(lit, (std::vector<int>{0, 80, 0x2000, 0x2050}))
+            << (upward ? "upward" : "downward");
     }
 }
 
@@ -258,8 +267,9 @@ TEST_F(two_bit_test, colour_0_changes_nothing) {
     };
     // Long lines down to the last row: stepping a mask of colour 0 would move
     // on a byte at every pixel, past the end of the buffer.
-    constexpr segment segments[] = {{0, 0, 319, 0},   {0, 199, 319, 199}, {0, 0, 319, 199}, {0, 150, 319, 199},
-                                    {3, 0, 3, 199},   {319, 0, 0, 199},   {0, 0, 150, 199}, {7, 7, 7, 7}};
+    constexpr segment segments[] = {{0, 0, 319, 0},     {0, 199, 319, 199}, {0, 0, 319, 199},
+                                    {0, 150, 319, 199}, {3, 0, 3, 199},     {319, 0, 0, 199},
+                                    {0, 0, 150, 199},   {7, 7, 7, 7}};
     for (const auto& s : segments) {
         driver::device.draw_line(s.x1, s.y1, s.x2, s.y2);
         driver::device.erase_line(s.x1, s.y1, s.x2, s.y2);
@@ -274,11 +284,9 @@ TEST_F(two_bit_test, drawn_colours_are_ored_and_erased_bit_by_bit) {
         int drawn, left;        // the pixel after drawing and after erasing
     };
     constexpr colour_case cases[] = {
-        {1, 2, 1, 3, 2},  // eraser colour 1 over colour 3 leaves 2
-        {1, 2, 2, 3, 1},
-        {2, 2, 2, 2, 0},  // the eraser undoes the drawer
-        {1, 1, 1, 1, 0},
-        {3, 0, 3, 3, 0},
+        {1, 2, 1, 3, 2},                   // eraser colour 1 over colour 3 leaves 2
+        {1, 2, 2, 3, 1}, {2, 2, 2, 2, 0},  // the eraser undoes the drawer
+        {1, 1, 1, 1, 0}, {3, 0, 3, 3, 0},
         {2, 0, 1, 2, 2},  // no bit of colour 1 to clear in colour 2
     };
     for (const auto& c : cases) {

@@ -60,7 +60,9 @@ struct frame {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(platform::frame_buffer_size, 0);
 
     int width() const { return pixel_bits == 2 ? 320 : 640; }
-    bool on_screen(int32_t x, int32_t y) const { return x >= 0 && x < width() && y >= 0 && y < 200; }
+    bool on_screen(int32_t x, int32_t y) const {
+        return x >= 0 && x < width() && y >= 0 && y < 200;
+    }
 
     // The byte and the bit shift of pixel (x, y), on the screen.
     std::pair<int, int> locate(int32_t x, int32_t y) const {

@@ -48,7 +48,8 @@ inline picture decode_picture(std::FILE* f) {
     result.height = static_cast<int>(png_get_image_height(png, info));
     png_colorp colors = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &colors, &count) != 0) result.palette.assign(colors, colors + count);
+    if (png_get_PLTE(png, info, &colors, &count) != 0)
+        result.palette.assign(colors, colors + count);
     png_set_packing(png);  // one byte a pixel
     png_read_update_info(png, info);
     result.index.assign(static_cast<std::size_t>(result.width) * result.height, 0);

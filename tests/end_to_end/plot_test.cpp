@@ -225,7 +225,18 @@ TEST(plot, label_texts_and_cells) {
         ASSERT_EQ(run.result.status, 0);
         // The console saw the banner, the blank of the machine check, the
         // vertical labels from the top down and the horizontal ones.
-        EXPECT_EQ(run.transcript, banner + " " + "100" "80" "60" "40" "20" "0" "0" "2" "4" "6" "8");
+        EXPECT_EQ(run.transcript, banner + " " +
+                                      "100"
+                                      "80"
+                                      "60"
+                                      "40"
+                                      "20"
+                                      "0"
+                                      "0"
+                                      "2"
+                                      "4"
+                                      "6"
+                                      "8");
         EXPECT_EQ(run.result.out, banner + " ");
         reference_plot ref(m.width, 0, 8, 0, 100);
         const char* vertical[] = {"100", "80", "60", "40", "20", "0"};
@@ -237,9 +248,10 @@ TEST(plot, label_texts_and_cells) {
         }
         double u = 0;
         for (const char* label : {"0", "2", "4", "6", "8"}) {
-            expect_text_at(run.snapshot, label,
-                           ref.cell_at(u - std::string(label).size() * ref.cell_dx, 0 - 1.5 * ref.cell_dy),
-                           m.lit);
+            expect_text_at(
+                run.snapshot, label,
+                ref.cell_at(u - std::string(label).size() * ref.cell_dx, 0 - 1.5 * ref.cell_dy),
+                m.lit);
             u = u + 2;
         }
         // The horizontal labels stand below the bottom edge: on the last row.
@@ -264,8 +276,15 @@ TEST(plot, the_title_above_the_window) {
 TEST(plot, log_axes_label_the_decades) {
     plot_run run = run_plot({"-xl", "-yl"}, "4", "1 10\n1000 0.01\n");
     ASSERT_EQ(run.result.status, 0) << run.result.out;
-    EXPECT_EQ(run.transcript,
-              banner + " " + "1e1" "1e0" "1e-1" "1e-2" "1e0" "1e1" "1e2" "1e3");
+    EXPECT_EQ(run.transcript, banner + " " +
+                                  "1e1"
+                                  "1e0"
+                                  "1e-1"
+                                  "1e-2"
+                                  "1e0"
+                                  "1e1"
+                                  "1e2"
+                                  "1e3");
 }
 
 // ------------------------------------------------------------ colours
@@ -291,8 +310,8 @@ TEST(plot, colours_of_each_mode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("GRAPHICS=") + c.graphics + " -m " + c.style);
         // A horizontal line across the middle of the window.
-        plot_run run = run_plot({"-x", "0", "8", "-y", "0", "100", "-m", c.style}, c.graphics,
-                                "0 50\n8 50\n");
+        plot_run run =
+            run_plot({"-x", "0", "8", "-y", "0", "100", "-m", c.style}, c.graphics, "0 50\n8 50\n");
         ASSERT_EQ(run.result.status, 0);
         ASSERT_TRUE(run.snapshot.ok);
         const picture& p = run.snapshot;
@@ -356,8 +375,21 @@ TEST(plot, an_input_without_points_draws_the_frame_of_0_to_1) {
     // The frame is there, labelled from 0 (the scaling of 0 .. 1 in five
     // steps of a hair under 0.2 reaches 1.2).
     plot_run run = run_plot({}, "4", "");
-    EXPECT_EQ(run.transcript, banner + " " + "1.2" "1.0" "0.8" "0.6" "0.4" "0.2" "0.0" "0.0" "0.2"
-                                             "0.4" "0.6" "0.8" "1.0" "1.2");
+    EXPECT_EQ(run.transcript, banner + " " +
+                                  "1.2"
+                                  "1.0"
+                                  "0.8"
+                                  "0.6"
+                                  "0.4"
+                                  "0.2"
+                                  "0.0"
+                                  "0.0"
+                                  "0.2"
+                                  "0.4"
+                                  "0.6"
+                                  "0.8"
+                                  "1.0"
+                                  "1.2");
     reference_plot ref(320, 0, 1.2, 0, 1.2);
     for (int y = ref.top(); y <= ref.bottom(); ++y) EXPECT_TRUE(run.snapshot.lit(ref.left(), y));
 }
@@ -447,15 +479,20 @@ TEST(plot, example_pictures_match_their_goldens) {
     };
     const std::string examples = std::string(KURVO_SOURCE_DIR) + "/examples/";
     const golden_case cases[] = {
-        {"damped", "",
-         {examples + "damped.dat", "-g", "2", "-l", "\"Damped oscillation: exp(-t/4) cos(2 pi t / 2.5)\""}},
-        {"porous_flow", "4",
+        {"damped",
+         "",
+         {examples + "damped.dat", "-g", "2", "-l",
+          "\"Damped oscillation: exp(-t/4) cos(2 pi t / 2.5)\""}},
+        {"porous_flow",
+         "4",
          {examples + "porous_flow.dat", "-xl", "-yl", "-b", "-m", "-16", "21", "-l",
           "\"Flow against pressure\""}},
-        {"planets", "",
+        {"planets",
+         "",
          {examples + "planets.dat", "-xl", "0.1", "1000", "-yl", "0.1", "1000", "-m", "-5", "-l",
           "\"Orbital period (years) against distance from the Sun (AU)\""}},
-        {"monthly_temperature", "4",
+        {"monthly_temperature",
+         "4",
          {examples + "monthly_temperature.dat", "-a", "1", "1", "-x", "0", "12", "-y", "0", "25",
           "-m", "213", "-l", "\"Mean temperature, deg C\""}},
     };
@@ -474,7 +511,8 @@ TEST(plot, example_pictures_match_their_goldens) {
         const picture actual = end_to_end::read_picture(dir + "/actual.png");
         ASSERT_TRUE(actual.ok);
         if (!expected.ok || !(expected == actual)) {
-            const std::string beside = std::string(KURVO_SOURCE_DIR) + "/docs/" + c.name + ".actual.png";
+            const std::string beside =
+                std::string(KURVO_SOURCE_DIR) + "/docs/" + c.name + ".actual.png";
             end_to_end::write_file(beside, end_to_end::read_file(dir + "/actual.png"));
             ADD_FAILURE() << (expected.ok ? "differs from " : "no golden ") << golden
                           << "; the picture drawn is in " << beside;

@@ -93,8 +93,7 @@ run_result run_kurvo(const run_options& options) {
     }
     close(exec_pipe[1]);
     char ignored;
-    while (read(exec_pipe[0], &ignored, 1) < 0 && errno == EINTR) {
-    }
+    while (read(exec_pipe[0], &ignored, 1) < 0 && errno == EINTR) {}
     close(exec_pipe[0]);
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -145,8 +144,10 @@ run_result run_kurvo(const run_options& options) {
             if (r > 0) {
                 (fds[i].fd == out_pipe[0] ? result.out : result.err).append(buffer, r);
             } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-                if (fds[i].fd == out_pipe[0]) out_open = false;
-                else err_open = false;
+                if (fds[i].fd == out_pipe[0])
+                    out_open = false;
+                else
+                    err_open = false;
             }
         }
     }
@@ -155,8 +156,10 @@ run_result run_kurvo(const run_options& options) {
     close(err_pipe[0]);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+    if (WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus))
+        result.status = 128 + WTERMSIG(wstatus);
     return result;
 }
 

@@ -17,17 +17,17 @@ struct run_result {
 };
 
 struct run_options {
-    std::vector<std::string> args;  // words after the program name
-    std::vector<std::string> env;   // NAME=value; the child gets only these
-                                    // (plus KURVO_DISPLAY=none unless given)
-    std::string stdin_data;         // fed to the standard input
-    bool stdin_closed = false;      // no standard input at all (/dev/null)
-    double time_limit = 10.0;       // seconds
-    size_t address_space_limit = 0; // bytes of address space for the child
-                                    // (RLIMIT_AS); 0 for no limit
-    bool unprivileged = false;      // when run as root, the child runs as the
-                                    // user nobody, so that file permissions
-                                    // apply to it (see unprivileged_cannot_run)
+    std::vector<std::string> args;   // words after the program name
+    std::vector<std::string> env;    // NAME=value; the child gets only these
+                                     // (plus KURVO_DISPLAY=none unless given)
+    std::string stdin_data;          // fed to the standard input
+    bool stdin_closed = false;       // no standard input at all (/dev/null)
+    double time_limit = 10.0;        // seconds
+    size_t address_space_limit = 0;  // bytes of address space for the child
+                                     // (RLIMIT_AS); 0 for no limit
+    bool unprivileged = false;       // when run as root, the child runs as the
+                                     // user nobody, so that file permissions
+                                     // apply to it (see unprivileged_cannot_run)
 };
 
 // The status of an unprivileged run when the user nobody may not run the

@@ -18,7 +18,7 @@ using package::homogeneous_point;
 using package::state;
 
 constexpr clip_plane near_half{0, 0, 1, 0.5};  // inside when W >= 0.5
-constexpr clip_plane far_one{0, 0, -1, -1};     // inside when W <= 1
+constexpr clip_plane far_one{0, 0, -1, -1};    // inside when W <= 1
 
 struct plane_case {
     const char* what;
@@ -96,8 +96,11 @@ TEST_F(device_clip, cuts_to_the_window_in_integers) {
         // edge: x = (99 * 319 + 10 * 100) / 109 = 298 (298.9).
         {"right then bottom", {100, 100, 400, 250}, true, {100, 100, 298, 199}, 0},
         // The largest 16-bit segment: every product stays within 32 bits.
-        {"corner to corner of the 16-bit range", {-32768, -32768, 32767, 32767}, true,
-         {0, 0, 199, 199}, 0},
+        {"corner to corner of the 16-bit range",
+         {-32768, -32768, 32767, 32767},
+         true,
+         {0, 0, 199, 199},
+         0},
         // y = -x - 1 runs just above the window.
         {"other diagonal of the range", {-32768, 32767, 32767, -32768}, false, {}, 0},
         {"through the top left corner", {-32767, 32767, 32767, -32767}, true, {0, 0, 0, 0}, 1},
@@ -174,24 +177,84 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST_F(visibility, depth_window_and_eye_decide_whether_a_point_is_shown) {
     const visibility_case cases[] = {
-        {"front, W at wmin", [] { package::set_front_clipping(1); package::move_abs_3(5, 5, 0); }, false},
-        {"front, W above wmin", [] { package::set_front_clipping(1); package::move_abs_3(5, 5, 0.01); }, true},
-        {"back, W at wmax", [] { package::set_back_clipping(1); package::move_abs_3(5, 5, 1); }, true},
-        {"back, W beyond wmax", [] { package::set_back_clipping(1); package::move_abs_3(5, 5, 1.01); }, false},
+        {"front, W at wmin",
+         [] {
+             package::set_front_clipping(1);
+             package::move_abs_3(5, 5, 0);
+         },
+         false},
+        {"front, W above wmin",
+         [] {
+             package::set_front_clipping(1);
+             package::move_abs_3(5, 5, 0.01);
+         },
+         true},
+        {"back, W at wmax",
+         [] {
+             package::set_back_clipping(1);
+             package::move_abs_3(5, 5, 1);
+         },
+         true},
+        {"back, W beyond wmax",
+         [] {
+             package::set_back_clipping(1);
+             package::move_abs_3(5, 5, 1.01);
+         },
+         false},
         {"depth ignored without switches", [] { package::move_abs_3(5, 5, -7); }, true},
-        {"window corner", [] { package::set_window_clipping(1); package::move_abs_3(206.9, 199.9, 0); }, true},
-        {"a pixel right of the window", [] { package::set_window_clipping(1); package::move_abs_3(207, 199, 0); }, false},
-        {"a pixel above the window", [] { package::set_window_clipping(1); package::move_abs_3(0, -1, 0); }, false},
+        {"window corner",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(206.9, 199.9, 0);
+         },
+         true},
+        {"a pixel right of the window",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(207, 199, 0);
+         },
+         false},
+        {"a pixel above the window",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(0, -1, 0);
+         },
+         false},
         // Truncation toward zero puts -0.5 on column 0, inside.
-        {"just left of zero", [] { package::set_window_clipping(1); package::move_abs_3(-0.5, 0, 0); }, true},
+        {"just left of zero",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(-0.5, 0, 0);
+         },
+         true},
         {"off the screen, window clipping off", [] { package::move_abs_3(-500, 900, 0); }, true},
-        {"beyond 16 bits, window clipping on", [] { package::set_window_clipping(1); package::move_abs_3(1e6, 50, 0); }, false},
-        {"beyond 16 bits below, window clipping on", [] { package::set_window_clipping(1); package::move_abs_3(50, -1e9, 0); }, false},
+        {"beyond 16 bits, window clipping on",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(1e6, 50, 0);
+         },
+         false},
+        {"beyond 16 bits below, window clipping on",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(50, -1e9, 0);
+         },
+         false},
         {"beyond 16 bits, window clipping off", [] { package::move_abs_3(1e6, 50, 0); }, true},
         {"NaN x, window clipping off", [] { package::move_abs_3(nan, 50, 0); }, false},
-        {"NaN x, window clipping on", [] { package::set_window_clipping(1); package::move_abs_3(nan, 50, 0); }, false},
+        {"NaN x, window clipping on",
+         [] {
+             package::set_window_clipping(1);
+             package::move_abs_3(nan, 50, 0);
+         },
+         false},
         {"infinite y", [] { package::move_abs_3(5, -inf, 0); }, false},
-        {"NaN depth with front clipping", [] { package::set_front_clipping(1); package::move_abs_3(5, 5, nan); }, false},
+        {"NaN depth with front clipping",
+         [] {
+             package::set_front_clipping(1);
+             package::move_abs_3(5, 5, nan);
+         },
+         false},
     };
     for (const visibility_case& c : cases) {
         SCOPED_TRACE(c.what);

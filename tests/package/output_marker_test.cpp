@@ -73,7 +73,8 @@ struct clamp_case {
 };
 
 TEST_F(marker_test, marker_type_is_clamped_to_1_through_9) {
-    constexpr clamp_case cases[] = {{0, 1}, {12, 9}, {1, 1}, {9, 9}, {5, 5}, {-3, 1}, {INT16_MAX, 9}};
+    constexpr clamp_case cases[] = {{0, 1}, {12, 9}, {1, 1},        {9, 9},
+                                    {5, 5}, {-3, 1}, {INT16_MAX, 9}};
     for (const clamp_case& c : cases) {
         package::set_marker_type(c.given);
         EXPECT_EQ(state.marker_type, c.stored) << "type " << c.given;
@@ -92,7 +93,8 @@ struct fitting_case {
 };
 
 TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
-    const fitting_case cases[] = {{"4", fitted_320}, {"5", fitted_320}, {"", fitted_640}, {"6", fitted_640}};
+    const fitting_case cases[] = {
+        {"4", fitted_320}, {"5", fitted_320}, {"", fitted_640}, {"6", fitted_640}};
     for (const fitting_case& c : cases) {
         SCOPED_TRACE(std::string("GRAPHICS=") + c.graphics);
         package::reset_for_test();
@@ -170,7 +172,8 @@ TEST_F(marker_test, strokes_at_the_ends_of_the_16_bit_range_keep_within_it) {
     EXPECT_EQ(recorded, right);
     recorded.clear();
     package::marker_abs_3(-32767.0, 32767.0, 0.0);
-    const segments low_left = {{INT16_MIN, 32765, -32762, 32767}, {-32762, 32765, INT16_MIN, 32767}};
+    const segments low_left = {{INT16_MIN, 32765, -32762, 32767},
+                               {-32762, 32765, INT16_MIN, 32767}};
     EXPECT_EQ(recorded, low_left);
 }
 
@@ -243,7 +246,8 @@ TEST_F(marker_test, markers_at_the_screen_edges_write_only_on_the_screen) {
     struct edge_case {
         int x, y;
     };
-    constexpr edge_case centres[] = {{0, 0}, {319, 0}, {0, 199}, {319, 199}, {317, 100}, {160, 198}, {-3, 50}};
+    constexpr edge_case centres[] = {{0, 0},     {319, 0},   {0, 199}, {319, 199},
+                                     {317, 100}, {160, 198}, {-3, 50}};
     for (const edge_case& c : centres) {
         platform::set_video_mode(4);
         package::marker_abs_3(c.x, c.y, 0.0);
@@ -256,8 +260,8 @@ TEST_F(marker_test, markers_at_the_screen_edges_write_only_on_the_screen) {
                 const int dy = y - c.y;
                 const bool on_outline = (std::abs(dx) == 4 && std::abs(dy) <= 3) ||
                                         (std::abs(dy) == 3 && std::abs(dx) <= 4);
-                EXPECT_TRUE(on_outline) << "stray pixel (" << x << "," << y << ") for centre " << c.x
-                                        << "," << c.y;
+                EXPECT_TRUE(on_outline)
+                    << "stray pixel (" << x << "," << y << ") for centre " << c.x << "," << c.y;
                 ++inside_box;
             }
         }

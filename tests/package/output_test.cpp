@@ -31,8 +31,8 @@ struct clamp_case {
 };
 
 TEST_F(pipeline_test, line_style_is_clamped_but_the_hook_hears_it_unclamped) {
-    constexpr clamp_case cases[] = {{9, 6}, {-1, 0}, {0, 0}, {3, 3}, {6, 6},
-                                    {7, 6}, {INT16_MIN, 0}, {INT16_MAX, 6}};
+    constexpr clamp_case cases[] = {{9, 6}, {-1, 0}, {0, 0},         {3, 3},
+                                    {6, 6}, {7, 6},  {INT16_MIN, 0}, {INT16_MAX, 6}};
     driver::device.dev_style_hook = record_style;
     for (const clamp_case& c : cases) {
         package::set_line_style(c.given);
@@ -43,7 +43,8 @@ TEST_F(pipeline_test, line_style_is_clamped_but_the_hook_hears_it_unclamped) {
 }
 
 TEST_F(pipeline_test, line_width_is_clamped_to_1_through_25) {
-    constexpr clamp_case cases[] = {{0, 1}, {30, 25}, {1, 1}, {25, 25}, {3, 3}, {-5, 1}, {INT16_MIN, 1}};
+    constexpr clamp_case cases[] = {{0, 1}, {30, 25}, {1, 1},        {25, 25},
+                                    {3, 3}, {-5, 1},  {INT16_MIN, 1}};
     for (const clamp_case& c : cases) {
         package::set_line_width(c.given);
         EXPECT_EQ(state.line_width, c.stored) << "width " << c.given;
@@ -56,10 +57,14 @@ enum class stage { draw, dash, wide, clip };
 
 package::line_stage entry_of(stage s) {
     switch (s) {
-    case stage::draw: return record_line;
-    case stage::dash: return package::dashed_line;
-    case stage::wide: return package::wide_line;
-    case stage::clip: return package::clip_device_line;
+    case stage::draw:
+        return record_line;
+    case stage::dash:
+        return package::dashed_line;
+    case stage::wide:
+        return package::wide_line;
+    case stage::clip:
+        return package::clip_device_line;
     }
     return nullptr;
 }
@@ -117,7 +122,8 @@ TEST_F(pipeline_test, the_dash_pattern_grows_by_the_width_and_scales_by_the_aspe
         package::set_line_width(1);
         package::set_line_style(1);
         EXPECT_EQ(state.aspect10, c.aspect10) << c.device_width;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(state.dash_pattern[i], c.pattern[i]) << c.device_width;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(state.dash_pattern[i], c.pattern[i]) << c.device_width;
         EXPECT_EQ(state.dash_index, 1);
         EXPECT_EQ(state.dash_left, c.pattern[0]);
     }
@@ -281,7 +287,8 @@ TEST_F(pipeline_test, zero_length_segments) {
         package::set_line_style(c.style);
         const int16_t index = state.dash_index;
         const int16_t left = state.dash_left;
-        EXPECT_EQ(through_pipeline({7, 9, 7, 9}), c.drawn) << "width " << c.width << " style " << c.style;
+        EXPECT_EQ(through_pipeline({7, 9, 7, 9}), c.drawn)
+            << "width " << c.width << " style " << c.style;
         EXPECT_EQ(state.dash_index, index);
         EXPECT_EQ(state.dash_left, left);
     }
@@ -372,7 +379,9 @@ const wide_case wide_cases[] = {
     // The full 16-bit width: the same three rows as a short line.
     {320,
      {INT16_MIN, 100, INT16_MAX, 100},
-     {{INT16_MIN, 102, INT16_MAX, 102}, {INT16_MIN, 101, INT16_MAX, 101}, {INT16_MIN, 100, INT16_MAX, 100}}},
+     {{INT16_MIN, 102, INT16_MAX, 102},
+      {INT16_MIN, 101, INT16_MAX, 101},
+      {INT16_MIN, 100, INT16_MAX, 100}}},
     // At the left end of the range the band keeps to it.
     {320,
      {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MAX},
@@ -455,9 +464,12 @@ TEST_F(pipeline_test, wide_copies_are_adjacent_parallel_and_about_the_width_acro
 TEST_F(pipeline_test, extreme_segments_stay_defined_through_every_chain) {
     // Segments that reach the stages unclipped, across the whole 16-bit range.
     const segment extremes[] = {
-        {INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX}, {INT16_MAX, INT16_MIN, INT16_MIN, INT16_MAX},
-        {INT16_MIN, 0, INT16_MAX, 1},                 {0, INT16_MAX, 1, INT16_MIN},
-        {INT16_MAX, INT16_MAX, INT16_MIN, INT16_MAX}, {-1, INT16_MIN, 0, INT16_MAX},
+        {INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX},
+        {INT16_MAX, INT16_MIN, INT16_MIN, INT16_MAX},
+        {INT16_MIN, 0, INT16_MAX, 1},
+        {0, INT16_MAX, 1, INT16_MIN},
+        {INT16_MAX, INT16_MAX, INT16_MIN, INT16_MAX},
+        {-1, INT16_MIN, 0, INT16_MAX},
     };
     for (int16_t device_width : {int16_t{320}, int16_t{640}}) {
         use_device_width(device_width);

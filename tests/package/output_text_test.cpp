@@ -89,7 +89,8 @@ TEST_F(text_test, leading_blanks_are_written_in_the_cells_before_the_digits) {
     package::text("  12");
     EXPECT_EQ(platform::testing::take_console_output(), "  12");
     EXPECT_EQ(platform::testing::cursor_row(), 5);
-    EXPECT_EQ(platform::testing::cursor_column(), 14) << "the cursor stays after the last character";
+    EXPECT_EQ(platform::testing::cursor_column(), 14)
+        << "the cursor stays after the last character";
 }
 
 TEST_F(text_test, the_current_position_decides_and_is_left_unchanged) {
@@ -101,14 +102,11 @@ TEST_F(text_test, the_current_position_decides_and_is_left_unchanged) {
         int row, column;
     };
     constexpr place_case cases[] = {
-        {200, 150, 1, true, 18, 25},  // on the window's corner
-        {10, 20, 1, true, 2, 1},
-        {201, 150, 1, false, 0, 0},  // a pixel outside
-        {200, 151, 1, false, 0, 0},
-        {9, 20, 1, false, 0, 0},
-        {10, 19, 1, false, 0, 0},
-        {201, 150, 0, true, 18, 25},  // the same, clipping off
-        {-20, 250, 0, true, 24, 0},   // off the screen: the nearest cell
+        {200, 150, 1, true, 18, 25},                              // on the window's corner
+        {10, 20, 1, true, 2, 1},     {201, 150, 1, false, 0, 0},  // a pixel outside
+        {200, 151, 1, false, 0, 0},  {9, 20, 1, false, 0, 0},
+        {10, 19, 1, false, 0, 0},    {201, 150, 0, true, 18, 25},  // the same, clipping off
+        {-20, 250, 0, true, 24, 0},  // off the screen: the nearest cell
         {400, -5, 0, true, 0, 39},
     };
     for (const place_case& c : cases) {

@@ -206,44 +206,74 @@ struct trace_case {
 // From a current position of (5, 5, 0).
 TEST_F(primitives, polyline_and_polygon_forms) {
     const trace_case cases[] = {
-        {"polyline abs 3", [] { package::polyline_abs_3(xs, ys, zs, 3); },
-         {{10, 1, 20, 2}, {20, 2, 20, 30}}, 20.5, 30.9},
-        {"polyline abs 2", [] { package::polyline_abs_2(xs, ys, 3); },
-         {{10, 1, 20, 2}, {20, 2, 20, 30}}, 20.5, 30.9},
-        {"polygon abs 3", [] { package::polygon_abs_3(xs, ys, zs, 3); },
-         {{10, 1, 20, 2}, {20, 2, 20, 30}, {20, 30, 10, 1}}, 10, 1},
-        {"polygon abs 2", [] { package::polygon_abs_2(xs, ys, 3); },
-         {{10, 1, 20, 2}, {20, 2, 20, 30}, {20, 30, 10, 1}}, 10, 1},
-        {"polyline with one point only moves", [] { package::polyline_abs_3(xs, ys, zs, 1); }, {},
-         10, 1},
-        {"polygon with one point draws a dot", [] { package::polygon_abs_2(xs, ys, 1); },
-         {{10, 1, 10, 1}}, 10, 1},
+        {"polyline abs 3",
+         [] { package::polyline_abs_3(xs, ys, zs, 3); },
+         {{10, 1, 20, 2}, {20, 2, 20, 30}},
+         20.5,
+         30.9},
+        {"polyline abs 2",
+         [] { package::polyline_abs_2(xs, ys, 3); },
+         {{10, 1, 20, 2}, {20, 2, 20, 30}},
+         20.5,
+         30.9},
+        {"polygon abs 3",
+         [] { package::polygon_abs_3(xs, ys, zs, 3); },
+         {{10, 1, 20, 2}, {20, 2, 20, 30}, {20, 30, 10, 1}},
+         10,
+         1},
+        {"polygon abs 2",
+         [] { package::polygon_abs_2(xs, ys, 3); },
+         {{10, 1, 20, 2}, {20, 2, 20, 30}, {20, 30, 10, 1}},
+         10,
+         1},
+        {"polyline with one point only moves",
+         [] { package::polyline_abs_3(xs, ys, zs, 1); },
+         {},
+         10,
+         1},
+        {"polygon with one point draws a dot",
+         [] { package::polygon_abs_2(xs, ys, 1); },
+         {{10, 1, 10, 1}},
+         10,
+         1},
         {"polyline count 0", [] { package::polyline_abs_3(xs, ys, zs, 0); }, {}, 5, 5},
         {"polygon count -1", [] { package::polygon_abs_3(xs, ys, zs, -1); }, {}, 5, 5},
         {"relative 2-D polygon count 0", [] { package::polygon_rel_2(xs, ys, 0); }, {}, 5, 5},
         // Offsets (0,0,0), (1,0,0), (1,1,0) visit (5,5), (6,5), (6,6).
-        {"polyline rel 3", [] {
+        {"polyline rel 3",
+         [] {
              const double dx[] = {0, 1, 1}, dy[] = {0, 0, 1}, dz[] = {0, 0, 0};
              package::polyline_rel_3(dx, dy, dz, 3);
          },
-         {{5, 5, 6, 5}, {6, 5, 6, 6}}, 6, 6},
-        {"polygon rel 3", [] {
+         {{5, 5, 6, 5}, {6, 5, 6, 6}},
+         6,
+         6},
+        {"polygon rel 3",
+         [] {
              const double dx[] = {1, 4, 4}, dy[] = {1, 1, 4}, dz[] = {0, 0, 0};
              package::polygon_rel_3(dx, dy, dz, 3);
          },
-         {{6, 6, 9, 6}, {9, 6, 9, 9}, {9, 9, 6, 6}}, 6, 6},
+         {{6, 6, 9, 6}, {9, 6, 9, 9}, {9, 9, 6, 6}},
+         6,
+         6},
         // The 2-D relative forms also take every offset from the position
         // at entry, not from the previous vertex.
-        {"polyline rel 2", [] {
+        {"polyline rel 2",
+         [] {
              const double dx[] = {0, 5, 5}, dy[] = {0, 0, 5};
              package::polyline_rel_2(dx, dy, 3);
          },
-         {{5, 5, 10, 5}, {10, 5, 10, 10}}, 10, 10},
-        {"polygon rel 2", [] {
+         {{5, 5, 10, 5}, {10, 5, 10, 10}},
+         10,
+         10},
+        {"polygon rel 2",
+         [] {
              const double dx[] = {0, 5, 5}, dy[] = {0, 0, 5};
              package::polygon_rel_2(dx, dy, 3);
          },
-         {{5, 5, 10, 5}, {10, 5, 10, 10}, {10, 10, 5, 5}}, 5, 5},
+         {{5, 5, 10, 5}, {10, 5, 10, 10}, {10, 10, 5, 5}},
+         5,
+         5},
     };
     for (const trace_case& c : cases) {
         SCOPED_TRACE(c.what);

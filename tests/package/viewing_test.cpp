@@ -28,20 +28,41 @@ class viewing_setters : public viewing_fixture {};
 // are stored as given.
 TEST_F(viewing_setters, directions_take_the_handedness_points_do_not) {
     const vector_case cases[] = {
-        {"normal, left-handed", true, [] { package::set_view_plane_normal(1, 2, 3); },
-         [] { return state.vpn; }, {1, 2, -3}},
-        {"normal, right-handed", false, [] { package::set_view_plane_normal(1, 2, 3); },
-         [] { return state.vpn; }, {1, 2, 3}},
-        {"reference point, left-handed", true, [] { package::set_view_reference_point(1, 2, 3); },
-         [] { return state.vrp; }, {1, 2, 3}},
-        {"up 3, left-handed", true, [] { package::set_view_up_3(4, 5, 6); },
-         [] { return state.up; }, {4, 5, -6}},
-        {"up 2, left-handed", true, [] { package::set_view_up_2(1, 0); },
-         [] { return state.up; }, {1, 0, 0}},
-        {"parallel, left-handed", true, [] { package::set_parallel(7, 8, 9); },
-         [] { return state.p; }, {7, 8, -9}},
-        {"perspective, left-handed", true, [] { package::set_perspective(1, 1, 5); },
-         [] { return state.p; }, {1, 1, -5}},
+        {"normal, left-handed",
+         true,
+         [] { package::set_view_plane_normal(1, 2, 3); },
+         [] { return state.vpn; },
+         {1, 2, -3}},
+        {"normal, right-handed",
+         false,
+         [] { package::set_view_plane_normal(1, 2, 3); },
+         [] { return state.vpn; },
+         {1, 2, 3}},
+        {"reference point, left-handed",
+         true,
+         [] { package::set_view_reference_point(1, 2, 3); },
+         [] { return state.vrp; },
+         {1, 2, 3}},
+        {"up 3, left-handed",
+         true,
+         [] { package::set_view_up_3(4, 5, 6); },
+         [] { return state.up; },
+         {4, 5, -6}},
+        {"up 2, left-handed",
+         true,
+         [] { package::set_view_up_2(1, 0); },
+         [] { return state.up; },
+         {1, 0, 0}},
+        {"parallel, left-handed",
+         true,
+         [] { package::set_parallel(7, 8, 9); },
+         [] { return state.p; },
+         {7, 8, -9}},
+        {"perspective, left-handed",
+         true,
+         [] { package::set_perspective(1, 1, 5); },
+         [] { return state.p; },
+         {1, 1, -5}},
     };
     for (const vector_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,25 +96,33 @@ TEST_F(viewing_setters, w_needed_follows_projection_and_depth_clipping) {
     const w_needed_case cases[] = {
         {"defaults", [] {}, 0, 0},
         {"perspective", [] { package::set_perspective(0, 0, 5); }, 1, 1},
-        {"perspective then parallel", [] {
+        {"perspective then parallel",
+         [] {
              package::set_perspective(0, 0, 5);
              package::set_parallel(0, 0, 1);
-         }, 0, 0},
-        {"front clipping keeps it through parallel", [] {
+         },
+         0, 0},
+        {"front clipping keeps it through parallel",
+         [] {
              package::set_front_clipping(1);
              package::set_perspective(0, 0, 5);
              package::set_parallel(0, 0, 1);
-         }, 1, 0},
+         },
+         1, 0},
         {"back clipping on", [] { package::set_back_clipping(1); }, 1, 0},
-        {"back clipping on and off", [] {
+        {"back clipping on and off",
+         [] {
              package::set_back_clipping(1);
              package::set_back_clipping(0);
-         }, 0, 0},
-        {"front off while back on", [] {
+         },
+         0, 0},
+        {"front off while back on",
+         [] {
              package::set_back_clipping(1);
              package::set_front_clipping(1);
              package::set_front_clipping(0);
-         }, 1, 0},
+         },
+         1, 0},
     };
     for (const w_needed_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,8 +218,8 @@ TEST_F(initialisation, levels_above_one_warn_once_and_wait_for_one_key) {
         platform::testing::set_keys("kz");
         package::initialize_package(c.output_level, c.input_level, c.third);
         // The wait echoes the key it took; the second key is still there.
-        EXPECT_EQ(console(), c.warns ? "WARNING: no retained segments or input primitives supported\nk"
-                                     : "");
+        EXPECT_EQ(console(),
+                  c.warns ? "WARNING: no retained segments or input primitives supported\nk" : "");
         EXPECT_EQ(platform::read_key_with_echo(), c.warns ? 'z' : 'k');
     }
 }
@@ -303,8 +332,7 @@ TEST_F(transformation, repairs_report_each_bad_parameter) {
              EXPECT_EQ(state.up.z, 5.0);
          }},
         {"zero projection vector", [] { package::set_parallel(0, 0, 0); },
-         "parallel/perspective vector has no length\n", true,
-         [] { EXPECT_EQ(state.p.z, 1.0); }},
+         "parallel/perspective vector has no length\n", true, [] { EXPECT_EQ(state.p.z, 1.0); }},
         {"zero ndc width", [] { package::set_ndc_space_2(0, 1); }, "invalid ndc coordinate limits",
          true,
          [] {
@@ -321,7 +349,8 @@ TEST_F(transformation, repairs_report_each_bad_parameter) {
          }},
         {"inverted viewport", [] { package::set_viewport_3(0.5, 0.4, 0, 1, 0, 1); },
          "invalid viewport", true, [] { EXPECT_EQ(state.vp_xmin, 0.0); }},
-        {"both ndc and viewport run on", [] {
+        {"both ndc and viewport run on",
+         [] {
              state.ndc_height = -1;
              package::set_viewport_3(-0.1, 1, 0, 1, 0.25, 0.75);
          },
@@ -333,7 +362,8 @@ TEST_F(transformation, repairs_report_each_bad_parameter) {
          }},
         {"centre of projection beside vrp", [] { package::set_perspective(1, 0, 0); },
          "can't project view reference point onto view plane \n", false, [] {}},
-        {"centre of projection in the view plane", [] {
+        {"centre of projection in the view plane",
+         [] {
              package::set_perspective(0, 0, 2);
              package::set_view_plane_distance(2);
          },
@@ -405,7 +435,8 @@ TEST_F(transformation, parallel_depth_is_the_distance_along_the_normal) {
     struct depth_case {
         double x, y, z, w;
     };
-    const depth_case cases[] = {{1, 2, 3, 0}, {1, 3, 4, 1.4}, {9, 2 + 0.6, 3 + 0.8, 1}, {1, 2, 1, -1.6}};
+    const depth_case cases[] = {
+        {1, 2, 3, 0}, {1, 3, 4, 1.4}, {9, 2 + 0.6, 3 + 0.8, 1}, {1, 2, 1, -1.6}};
     for (const depth_case& c : cases) {
         package::move_abs_3(c.x, c.y, c.z);
         EXPECT_NEAR(state.tcp_w, c.w, 1e-12) << c.x << "," << c.y << "," << c.z;

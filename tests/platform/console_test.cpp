@@ -118,14 +118,23 @@ const line_case line_cases[] = {
     {"only carriage returns", "\r\r\r", {}},
     {"empty input", "", {}},
     {"empty lines", "\n\n5\n", {"\n", "\n", "5\n"}},
-    {"Ctrl-Z ends the input mid-line", std::string("1 2\n3\x1A" "4 5\n6\n"), {"1 2\n", "3"}},
-    {"Ctrl-Z at the start", std::string("\x1A" "1 2\n"), {}},
+    {"Ctrl-Z ends the input mid-line",
+     std::string("1 2\n3\x1A"
+                 "4 5\n6\n"),
+     {"1 2\n", "3"}},
+    {"Ctrl-Z at the start",
+     std::string("\x1A"
+                 "1 2\n"),
+     {}},
     {"Ctrl-Z right after a line feed", std::string("1 2\n\x1A\n"), {"1 2\n"}},
-    {"NUL bytes are kept and counted", std::string("a\0b\n\0\n", 6),
+    {"NUL bytes are kept and counted",
+     std::string("a\0b\n\0\n", 6),
      {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
-    {"long line in pieces of 199", long_line + "\n",
+    {"long line in pieces of 199",
+     long_line + "\n",
      {long_line.substr(0, 199), long_line.substr(199, 199), long_line.substr(398) + "\n"}},
-    {"exactly 199 characters, then the line feed alone", std::string(199, 'y') + "\nz\n",
+    {"exactly 199 characters, then the line feed alone",
+     std::string(199, 'y') + "\nz\n",
      {std::string(199, 'y'), "\n", "z\n"}},
     {"high bytes", "\xE9t\xE9\n", {"\xE9t\xE9\n"}},
 };
@@ -172,9 +181,12 @@ TEST_F(console, line_reading_with_small_or_no_buffers) {
 }
 
 TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
-    platform::testing::set_standard_input(std::string("a\r\nb\x1A" "c"));
+    platform::testing::set_standard_input(
+        std::string("a\r\nb\x1A"
+                    "c"));
     std::string got;
-    for (int c; (c = platform::read_char(platform::standard_input())) >= 0;) got += static_cast<char>(c);
+    for (int c; (c = platform::read_char(platform::standard_input())) >= 0;)
+        got += static_cast<char>(c);
     EXPECT_EQ(got, "a\nb");
     EXPECT_EQ(platform::read_char(platform::standard_input()), -1);
     EXPECT_EQ(platform::read_char(nullptr), -1);
@@ -267,8 +279,8 @@ TEST_F(console, key_wait_in_graphics_mode_takes_the_views_key_and_draws_its_echo
     EXPECT_EQ(fake_view::last_screen.width, 320);
     EXPECT_EQ(fake_view::last_screen.index[2], 3) << "the view saw the A drawn before the wait";
     EXPECT_EQ(platform::testing::cursor_column(), 1) << "the echoed key was drawn at the cursor";
-    EXPECT_NE(platform_reference::cell_picture(4, 0, 0),
-              platform_reference::cell_picture(4, 1, 0)) << "the Z stands in cell 0";
+    EXPECT_NE(platform_reference::cell_picture(4, 0, 0), platform_reference::cell_picture(4, 1, 0))
+        << "the Z stands in cell 0";
     EXPECT_EQ(platform::testing::take_console_output(), "AZ");
 
     platform::testing::set_console_device("/dev/null");

@@ -59,7 +59,8 @@ decoded read_png(const platform::png_bytes& file) {
             EXPECT_EQ(body[12], 0) << "not interlaced";
         } else if (type == "PLTE") {
             EXPECT_EQ(length % 3, 0u);
-            for (uint32_t i = 0; i + 2 < length; i += 3) picture.palette.push_back({body[i], body[i + 1], body[i + 2]});
+            for (uint32_t i = 0; i + 2 < length; i += 3)
+                picture.palette.push_back({body[i], body[i + 1], body[i + 2]});
         } else if (type == "IDAT") {
             compressed.insert(compressed.end(), body, body + length);
         }
@@ -69,7 +70,8 @@ decoded read_png(const platform::png_bytes& file) {
     EXPECT_EQ(order.front(), "IHDR");
     EXPECT_EQ(order.back(), "IEND");
 
-    const std::size_t row_bytes = (picture.width * static_cast<std::size_t>(picture.bit_depth) + 7) / 8;
+    const std::size_t row_bytes =
+        (picture.width * static_cast<std::size_t>(picture.bit_depth) + 7) / 8;
     std::vector<uint8_t> raw(picture.height * (row_bytes + 1) + 1);
     uLongf raw_size = raw.size();
     EXPECT_EQ(uncompress(raw.data(), &raw_size, compressed.data(), compressed.size()), Z_OK);
@@ -103,25 +105,25 @@ enum class pattern { noise, blank, drawing, stripes };
 std::vector<std::vector<uint8_t>> make_picture(int width, int height, int colors, pattern kind) {
     std::mt19937 random(static_cast<unsigned>(width * 1000 + height));
     std::uniform_int_distribution<int> any(0, colors - 1);
-    std::vector<std::vector<uint8_t>> rows(static_cast<std::size_t>(height),
-                                           std::vector<uint8_t>(static_cast<std::size_t>(width), 0));
+    std::vector<std::vector<uint8_t>> rows(
+        static_cast<std::size_t>(height), std::vector<uint8_t>(static_cast<std::size_t>(width), 0));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint8_t& p = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             switch (kind) {
-                case pattern::noise:
-                    p = static_cast<uint8_t>(any(random));
-                    break;
-                case pattern::blank:
-                    break;
-                case pattern::drawing:
-                    if (x == 0 || y == 0 || x == width - 1 || y == height - 1 || x == y || y == height / 2 ||
-                        random() % 97 == 0)
-                        p = static_cast<uint8_t>(colors - 1 - (x + y) % 2 * (colors > 2 ? 1 : 0));
-                    break;
-                case pattern::stripes:
-                    p = static_cast<uint8_t>(x / 3 % colors);
-                    break;
+            case pattern::noise:
+                p = static_cast<uint8_t>(any(random));
+                break;
+            case pattern::blank:
+                break;
+            case pattern::drawing:
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1 || x == y ||
+                    y == height / 2 || random() % 97 == 0)
+                    p = static_cast<uint8_t>(colors - 1 - (x + y) % 2 * (colors > 2 ? 1 : 0));
+                break;
+            case pattern::stripes:
+                p = static_cast<uint8_t>(x / 3 % colors);
+                break;
             }
         }
     }
@@ -158,7 +160,8 @@ TEST_P(png_writer_encode, decodes_to_the_same_pixels) {
     const encode_case& c = GetParam();
     const auto pixels = make_picture(c.width, c.height, c.colors, c.kind);
     const int per_byte = 8 / c.bit_depth;
-    const std::size_t row_bytes = (static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.bit_depth) + 7) / 8;
+    const std::size_t row_bytes =
+        (static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.bit_depth) + 7) / 8;
     std::vector<std::vector<uint8_t>> packed(pixels.size(), std::vector<uint8_t>(row_bytes, 0));
     std::vector<const uint8_t*> rows;
     for (std::size_t y = 0; y < pixels.size(); ++y) {
@@ -167,11 +170,12 @@ TEST_P(png_writer_encode, decodes_to_the_same_pixels) {
                 pixels[y][x] << (8 - c.bit_depth * (1 + static_cast<int>(x) % per_byte)));
         rows.push_back(c.one_index_a_byte ? pixels[y].data() : packed[y].data());
     }
-    const std::array<platform::rgb, 4> palette{{{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
+    const std::array<platform::rgb, 4> palette{
+        {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
 
     platform::png_bytes file;
-    ASSERT_TRUE(platform::encode_indexed_png(c.width, c.height, c.bit_depth, palette, c.colors, rows.data(),
-                                             c.one_index_a_byte, file));
+    ASSERT_TRUE(platform::encode_indexed_png(c.width, c.height, c.bit_depth, palette, c.colors,
+                                             rows.data(), c.one_index_a_byte, file));
     const decoded picture = read_png(file);
     EXPECT_EQ(picture.width, static_cast<uint32_t>(c.width));
     EXPECT_EQ(picture.height, static_cast<uint32_t>(c.height));
@@ -190,7 +194,9 @@ TEST_P(png_writer_encode, decodes_to_the_same_pixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(all, png_writer_encode, ::testing::ValuesIn(encode_cases),
-                         [](const ::testing::TestParamInfo<encode_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<encode_case>& info) {
+                             return info.param.name;
+                         });
 
 // Indices beyond the bit depth keep to their own pixel: only their low bits
 // are taken, and the neighbours are untouched.

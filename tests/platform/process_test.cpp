@@ -49,7 +49,8 @@ std::string read_whole_file(const std::string& path) {
     std::string bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
         std::fclose(f);
     }
     return bytes;
@@ -103,8 +104,8 @@ TEST_F(process, text_output_reaches_standard_output_exactly_also_on_an_error_end
     });
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "KURVO version 2.0, interface version 2.0 for IBM PC \n" + std::string(40000, 'b') +
-                       "file x.dat not found\n");
+    EXPECT_EQ(out, "KURVO version 2.0, interface version 2.0 for IBM PC \n" +
+                       std::string(40000, 'b') + "file x.dat not found\n");
 }
 
 TEST_F(process, graphics_mode_text_is_drawn_not_printed) {
@@ -120,10 +121,12 @@ TEST_F(process, graphics_mode_text_is_drawn_not_printed) {
 }
 
 // A view that writes to the standard output itself, as a terminal view does.
-constexpr platform::view writing_view{
-    "writing", [](int16_t) { return ::write(1, "[open]", 6) == 6; },
-    [](const platform::screen_image&) { return static_cast<int>(::write(1, "[key]", 5)) - 5 + 'k'; },
-    [] { (void)!::write(1, "[close]", 7); }};
+constexpr platform::view writing_view{"writing",
+                                      [](int16_t) { return ::write(1, "[open]", 6) == 6; },
+                                      [](const platform::screen_image&) {
+                                          return static_cast<int>(::write(1, "[key]", 5)) - 5 + 'k';
+                                      },
+                                      [] { (void)!::write(1, "[close]", 7); }};
 
 TEST_F(process, console_text_and_a_views_own_output_keep_their_order) {
     ::testing::internal::CaptureStdout();
@@ -218,7 +221,8 @@ TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
     };
     uint8_t packed[3][4] = {};
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 13; ++x) packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
+        for (int x = 0; x < 13; ++x)
+            packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
     const std::array<platform::rgb, 4> palette{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
     const uint8_t* byte_rows[3] = {indices[0], indices[1], indices[2]};
     const uint8_t* packed_rows[3] = {packed[0], packed[1], packed[2]};
@@ -292,7 +296,8 @@ void check_snapshot(const snapshot_case& c, const std::string& path) {
     ASSERT_EQ(picture.palette.size(), c.palette.size());
     for (std::size_t i = 0; i < c.palette.size(); ++i) {
         uint32_t rgb = static_cast<uint32_t>(picture.palette[i].red) << 16 |
-                       static_cast<uint32_t>(picture.palette[i].green) << 8 | picture.palette[i].blue;
+                       static_cast<uint32_t>(picture.palette[i].green) << 8 |
+                       picture.palette[i].blue;
         EXPECT_EQ(rgb, c.palette[i]) << "mode " << c.mode << " colour " << i;
     }
     // The expected picture, drawn again into a clean buffer.
@@ -319,7 +324,8 @@ TEST_F(process, snapshot_at_exit_in_graphics_mode) {
                   }),
                   0);
         check_snapshot(c, path);
-        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"}) << "no file left over";
+        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"})
+            << "no file left over";
     }
 }
 
@@ -352,15 +358,19 @@ TEST_F(process, a_snapshot_that_cannot_be_written_is_reported_and_fails_the_run)
     };
     const failing_case cases[] = {
         {"normal end", [](int, char**) { platform::set_video_mode(6); }, 1},
-        {"mode set back to text", [](int, char**) {
+        {"mode set back to text",
+         [](int, char**) {
              platform::set_video_mode(6);
              platform::set_video_mode(3);
              platform::console_write("done\n");
-         }, 1},
-        {"an error end keeps its status", [](int, char**) {
+         },
+         1},
+        {"an error end keeps its status",
+         [](int, char**) {
              platform::set_video_mode(6);
              platform::exit_program(2);
-         }, 2},
+         },
+         2},
     };
     for (const auto& c : cases) {
         std::string folder = scratch_folder();
@@ -396,9 +406,8 @@ TEST_F(process, a_snapshot_over_a_folder_leaves_no_partial_file) {
 // -------------------------------------------------------------- transcript
 
 // A view that shows nothing and answers every key wait with the key k.
-constexpr platform::view key_view{
-    "k", [](int16_t) { return true; }, [](const platform::screen_image&) { return int{'k'}; },
-    [] {}};
+constexpr platform::view key_view{"k", [](int16_t) { return true; },
+                                  [](const platform::screen_image&) { return int{'k'}; }, [] {}};
 
 TEST_F(process, transcript_holds_every_console_byte_in_order) {
     std::string path = scratch_folder() + "/run.txt";
@@ -441,7 +450,8 @@ TEST_F(process, terminal_restorers_run_once_on_every_way_out) {
     };
     const end_case cases[] = {
         {"normal end", [](int, char**) { platform::add_terminal_restorer(count_restore); }},
-        {"error end", [](int, char**) {
+        {"error end",
+         [](int, char**) {
              platform::add_terminal_restorer(count_restore);
              platform::add_terminal_restorer(count_restore);
              platform::exit_program(1);
@@ -545,9 +555,11 @@ TEST(process_keyboard, a_key_wait_at_the_end_of_input_or_without_input_returns_a
 }
 
 TEST(process_keyboard, without_a_terminal_the_console_device_cannot_be_opened) {
-    child_result result = run_in_child([] { ::setsid(); }, [](int, char**) {
-        platform::exit_program(platform::open_file("/dev/con") == nullptr ? 0 : 1);
-    });
+    child_result result =
+        run_in_child([] { ::setsid(); },
+                     [](int, char**) {
+                         platform::exit_program(platform::open_file("/dev/con") == nullptr ? 0 : 1);
+                     });
     EXPECT_EQ(result.status, 0);
 }
 
@@ -577,7 +589,8 @@ TEST(process_terminal, a_key_from_a_terminal_needs_no_enter_and_the_terminal_is_
             static int got;
             char name[] = "kurvo";
             char* argv[] = {name, nullptr};
-            platform::run_program(1, argv, [](int, char**) { got = platform::read_key_with_echo(); });
+            platform::run_program(1, argv,
+                                  [](int, char**) { got = platform::read_key_with_echo(); });
             struct termios after {};
             ::tcgetattr(STDIN_FILENO, &after);
             bool same = after.c_lflag == before.c_lflag && after.c_cc[VMIN] == before.c_cc[VMIN] &&

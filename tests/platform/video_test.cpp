@@ -56,7 +56,8 @@ TEST(row_offset, interlaced_rows) {
         int offset;
     };
     constexpr row_case cases[] = {
-        {0, 0}, {1, 0x2000}, {2, 80}, {3, 0x2000 + 80}, {100, 4000}, {198, 7920}, {199, 0x2000 + 7920},
+        {0, 0},      {1, 0x2000},          {2, 80}, {3, 0x2000 + 80}, {100, 4000},
+        {198, 7920}, {199, 0x2000 + 7920},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::row_offset(c.y), c.offset) << "row " << c.y;
 }
@@ -92,7 +93,7 @@ TEST_F(video, cursor_position_is_kept_within_the_screen) {
         int want_row, want_column;
     };
     constexpr cursor_case cases[] = {
-        {4, 3, 5, 3, 5},   {4, 24, 39, 24, 39}, {4, 30, 50, 24, 39}, {6, 24, 79, 24, 79},
+        {4, 3, 5, 3, 5},     {4, 24, 39, 24, 39}, {4, 30, 50, 24, 39}, {6, 24, 79, 24, 79},
         {6, 25, 80, 24, 79}, {5, -1, -7, 0, 0},   {3, 10, 79, 10, 79},
     };
     for (const auto& c : cases) {
@@ -137,7 +138,7 @@ TEST_P(teletype, writing_past_the_last_row_scrolls_up_one_text_row) {
     const int16_t mode = GetParam();
     const int last = text_columns(mode) - 1;
     platform::set_video_mode(mode);
-    set_pixel(mode, 5, 2, 1);    // text row 0: scrolled away
+    set_pixel(mode, 5, 2, 1);      // text row 0: scrolled away
     set_pixel(mode, 6, 8 + 1, 1);  // text row 1: moves to row 0
     platform::set_cursor_position(0, 24, static_cast<int16_t>(last));
     platform::console_output('W');
@@ -170,7 +171,8 @@ TEST_P(teletype, control_bytes_move_the_cursor_and_draw_nothing) {
     for (const auto& c : cases) {
         platform::set_video_mode(mode);
         for (int column = 0; column < text_columns(mode); ++column) fill_cell(mode, 5, column, 1);
-        platform::set_cursor_position(0, static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
+        platform::set_cursor_position(0, static_cast<int16_t>(c.row),
+                                      static_cast<int16_t>(c.column));
         platform::console_output(c.byte);
         EXPECT_EQ(platform::testing::cursor_row(), c.want_row) << c.name;
         EXPECT_EQ(platform::testing::cursor_column(), c.want_column) << c.name;
@@ -219,7 +221,8 @@ TEST_F(video, text_mode_leaves_video_memory_alone_and_follows_the_cursor) {
     EXPECT_EQ(platform::testing::cursor_row(), 1);
     EXPECT_EQ(platform::testing::cursor_column(), 0);
     int nonzero = 0;
-    for (int i = 0; i < platform::frame_buffer_size; ++i) nonzero += platform::frame_buffer()[i] != 0;
+    for (int i = 0; i < platform::frame_buffer_size; ++i)
+        nonzero += platform::frame_buffer()[i] != 0;
     EXPECT_EQ(nonzero, 0);
 }
 
@@ -276,7 +279,8 @@ TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
         int wrong = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < c.width; ++x)
-                wrong += screen.index[static_cast<std::size_t>(y * c.width + x)] != pixel(c.mode, x, y);
+                wrong +=
+                    screen.index[static_cast<std::size_t>(y * c.width + x)] != pixel(c.mode, x, y);
         EXPECT_EQ(wrong, 0) << "mode " << c.mode;
         int colors = -1;
         platform::mode_palette(c.mode, &colors);

@@ -66,7 +66,9 @@ TEST(ViewEndToEnd, SettingsThatCannotBeHonouredAreReported) {
         bool partial;
     };
     std::vector<report_case> cases = {
-        {{"KURVO_DISPLAY=sometimes"}, "kurvo: unknown KURVO_DISPLAY value 'sometimes'; using auto\n", false},
+        {{"KURVO_DISPLAY=sometimes"},
+         "kurvo: unknown KURVO_DISPLAY value 'sometimes'; using auto\n",
+         false},
         // The run has no terminal: the terminal views say so and the run
         // goes on without showing the screen.
         {{"KURVO_DISPLAY=blocks"}, "kurvo: there is no terminal to show the screen in\n", false},
@@ -78,16 +80,19 @@ TEST(ViewEndToEnd, SettingsThatCannotBeHonouredAreReported) {
                      "are not set)\n",
                      false});
     // A display server that is not there; SDL says why.
-    cases.push_back({{"KURVO_DISPLAY=window", "DISPLAY=:31999"}, "kurvo: cannot open a window: ", true});
+    cases.push_back(
+        {{"KURVO_DISPLAY=window", "DISPLAY=:31999"}, "kurvo: cannot open a window: ", true});
     // A window nobody could see would wait for ever: SDL's dummy driver is
     // refused.
     if (sdl)
-        cases.push_back({{"KURVO_DISPLAY=window", "DISPLAY=:31999", "SDL_VIDEODRIVER=dummy"},
-                         "kurvo: cannot open a window: SDL found no display server (driver dummy)\n",
-                         false});
+        cases.push_back(
+            {{"KURVO_DISPLAY=window", "DISPLAY=:31999", "SDL_VIDEODRIVER=dummy"},
+             "kurvo: cannot open a window: SDL found no display server (driver dummy)\n",
+             false});
 #else
     cases.push_back({{"KURVO_DISPLAY=window"},
-                     "kurvo: this kurvo was built without the window view; using auto\n", false});
+                     "kurvo: this kurvo was built without the window view; using auto\n",
+                     false});
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env.back());
@@ -167,7 +172,8 @@ protected:
 
     static size_t blocks(const std::string& s) {
         size_t n = 0;
-        for (size_t at = s.find("\xe2\x96\x80"); at != std::string::npos; at = s.find("\xe2\x96\x80", at + 3))
+        for (size_t at = s.find("\xe2\x96\x80"); at != std::string::npos;
+             at = s.find("\xe2\x96\x80", at + 3))
             ++n;
         return n;
     }
@@ -183,7 +189,8 @@ constexpr int picture_columns = 96, picture_rows = 30, picture_left = 2;
 TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
     const std::string snapshot = dir_ + "/snapshot.png";
     start("GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT=" + snapshot);
-    ASSERT_TRUE(wait_for([](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }, true))
+    ASSERT_TRUE(wait_for(
+        [](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }, true))
         << last_;
     const std::string shown = last_;
     EXPECT_EQ(pane_flags(), "1 0\n") << "alternate screen on, cursor hidden";
@@ -209,7 +216,8 @@ TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
             const terminal_cell& cell = t.at(picture_left + x, row);
             const uint8_t upper = want[static_cast<size_t>(2 * row) * picture_columns + x];
             const uint8_t lower = want[static_cast<size_t>(2 * row + 1) * picture_columns + x];
-            wrong += cell.fg != packed(screen.palette[upper]) || cell.bg != packed(screen.palette[lower]);
+            wrong += cell.fg != packed(screen.palette[upper]) ||
+                     cell.bg != packed(screen.palette[lower]);
             lit += upper != 0;
         }
     EXPECT_EQ(wrong, 0);
@@ -218,8 +226,9 @@ TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
 
 TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
     start("KURVO_DISPLAY=blocks");
-    ASSERT_TRUE(wait_for([](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }))
-        << last_;
+    ASSERT_TRUE(wait_for([](const std::string& s) {
+        return blocks(s) == picture_columns * picture_rows;
+    })) << last_;
     send("C-c");
     ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
         << last_;
@@ -232,8 +241,9 @@ TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
 TEST_F(Tmux, AutoChoosesBlocksInTmux) {
     // tmux answers neither the kitty query nor with sixel attributes.
     start("KURVO_DISPLAY=auto");
-    ASSERT_TRUE(wait_for([](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }))
-        << last_;
+    ASSERT_TRUE(wait_for([](const std::string& s) {
+        return blocks(s) == picture_columns * picture_rows;
+    })) << last_;
     send("x");
     ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
         << last_;
@@ -260,7 +270,6 @@ protected:
     x_display display_ = nullptr;
     std::thread runner_;
 };
-
 
 TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
     struct window_run {
@@ -305,8 +314,9 @@ TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
         int wrong = 0;
         for (int y = 0; y < run.height; ++y)
             for (int x = 0; x < run.width; ++x) {
-                const uint8_t i = screen.index[static_cast<size_t>(y / run.cell_height) * screen.width +
-                                               x / run.cell_width];
+                const uint8_t i =
+                    screen.index[static_cast<size_t>(y / run.cell_height) * screen.width +
+                                 x / run.cell_width];
                 wrong += !same_color(shown.pixels[static_cast<size_t>(y) * run.width + x],
                                      screen.palette[i]);
             }

@@ -15,7 +15,9 @@ using view_test::art;
 using view_test::make_screen;
 using view_test::screen_from_art;
 
-screen_image blank(int width) { return make_screen(width, 200, [](int, int) { return 0; }); }
+screen_image blank(int width) {
+    return make_screen(width, 200, [](int, int) { return 0; });
+}
 
 TEST(ViewImage, PixelsAreSquareIn320AndTwiceAsTallIn640) {
     EXPECT_EQ(display_size(blank(320)).width, 320);
@@ -29,9 +31,9 @@ TEST(ViewImage, WholeScaleIsTheLargestThatFits) {
         int screen_width, width, height, scale;
     };
     constexpr scale_case cases[] = {
-        {320, 960, 600, 3},   {320, 959, 600, 2},  {320, 960, 599, 2},  {320, 4000, 600, 3},
-        {640, 1280, 800, 2},  {640, 1279, 800, 1}, {640, 640, 400, 1},
-        {320, 100, 100, 1},   // never below 1, even when it does not fit
+        {320, 960, 600, 3},  {320, 959, 600, 2},  {320, 960, 599, 2},
+        {320, 4000, 600, 3}, {640, 1280, 800, 2}, {640, 1279, 800, 1},
+        {640, 640, 400, 1},  {320, 100, 100, 1},  // never below 1, even when it does not fit
         {320, 0, 0, 1},
     };
     for (const auto& c : cases)
@@ -47,7 +49,7 @@ TEST(ViewImage, FitKeepsTheDeviceProportions) {
     constexpr fit_case cases[] = {
         {320, 1000, 1000, 1, 1, 1000, 625},  // width limits
         {640, 1000, 1000, 1, 1, 1000, 625},
-        {320, 800, 460, 1, 1, 736, 460},     // height limits: 460 * 1.6
+        {320, 800, 460, 1, 1, 736, 460},  // height limits: 460 * 1.6
         {640, 800, 460, 1, 1, 736, 460},
         {320, 320, 200, 1, 1, 320, 200},
         // Half blocks of an 80x24 terminal with 1:2 cells: 80 x 48 squares.
@@ -60,8 +62,8 @@ TEST(ViewImage, FitKeepsTheDeviceProportions) {
         {320, 10, 10, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
-        const size2 f = fit_to_grid(blank(c.screen_width), c.width, c.height, c.cell_width,
-                                    c.cell_height);
+        const size2 f =
+            fit_to_grid(blank(c.screen_width), c.width, c.height, c.cell_width, c.cell_height);
         EXPECT_EQ(f.width, c.fit_width) << c.screen_width << " in " << c.width << "x" << c.height;
         EXPECT_EQ(f.height, c.fit_height) << c.screen_width << " in " << c.width << "x" << c.height;
     }
@@ -112,9 +114,8 @@ TEST(ViewImage, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
     // A one-pixel vertical line stays one column wide and a horizontal one
     // one row high, wherever they lie; nothing else is lit.
     for (int line = 0; line < 320; line += 13) {
-        const screen_image s = make_screen(320, 200, [&](int x, int y) {
-            return x == line || y == line * 199 / 319 ? 1 : 0;
-        });
+        const screen_image s = make_screen(
+            320, 200, [&](int x, int y) { return x == line || y == line * 199 / 319 ? 1 : 0; });
         const int tw = 97, th = 61;
         const auto out = resample_max(s, tw, th);
         int lit_columns = 0, lit_rows = 0;
@@ -138,9 +139,8 @@ TEST(ViewImage, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
 
 TEST(ViewImage, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
     std::mt19937 random(7);
-    const screen_image s = make_screen(320, 200, [&](int, int) {
-        return random() % 8 == 0 ? static_cast<int>(random() % 4) : 0;
-    });
+    const screen_image s = make_screen(
+        320, 200, [&](int, int) { return random() % 8 == 0 ? static_cast<int>(random() % 4) : 0; });
     for (int factor : {2, 4, 5, 8}) {
         const int tw = 320 / factor, th = 200 / factor;
         const auto out = resample_max(s, tw, th);
@@ -158,7 +158,8 @@ TEST(ViewImage, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
 
 TEST(ViewImage, EnlargingTakesThePixelUnderEachCentre) {
     std::mt19937 random(11);
-    const screen_image s = make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
+    const screen_image s =
+        make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
     struct size_case {
         int width, height;
     };
@@ -220,7 +221,8 @@ TEST(ViewImage, DrawScaledCentresWholeMultiplesWithABorder) {
 
 TEST(ViewImage, DrawScaledMakes640PixelsTwiceAsTall) {
     std::mt19937 random(3);
-    const screen_image s = make_screen(640, 200, [&](int, int) { return static_cast<int>(random() % 2); });
+    const screen_image s =
+        make_screen(640, 200, [&](int, int) { return static_cast<int>(random() % 2); });
     const int w = 1280, h = 800;
     std::vector<uint32_t> m(static_cast<size_t>(w) * h);
     draw_scaled(s, 2, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), w, h, w * 4, 4});
@@ -234,7 +236,8 @@ TEST(ViewImage, DrawScaledMakes640PixelsTwiceAsTall) {
 TEST(ViewImage, DrawScaledCutsOffWhatDoesNotFit) {
     // 320x200 at scale 1 in 100x50: the middle of the screen shows.
     std::mt19937 random(5);
-    const screen_image s = make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
+    const screen_image s =
+        make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
     std::vector<uint32_t> m(100 * 50);
     draw_scaled(s, 1, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), 100, 50, 400, 4});
     for (int y = 0; y < 50; ++y)
@@ -250,8 +253,8 @@ TEST(ViewImage, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
         int bytes;
         std::vector<uint8_t> expected_first_pixel;  // pixel (1,1): index 1
     };
-    const size_case cases[] = {{1, {0x33}}, {2, {0x33, 0x22}}, {3, {0x33, 0x22, 0x11}},
-                               {4, {0x33, 0x22, 0x11, 0x00}}};
+    const size_case cases[] = {
+        {1, {0x33}}, {2, {0x33, 0x22}}, {3, {0x33, 0x22, 0x11}}, {4, {0x33, 0x22, 0x11, 0x00}}};
     for (const auto& c : cases) {
         // 4x4 pixels, pitch with 5 spare bytes that must stay untouched.
         const int pitch = 4 * c.bytes + 5;

@@ -65,7 +65,7 @@ TEST(SixelStream, DecodesToTheSamePixelsEachPaintedOnce) {
         EXPECT_EQ(img.height, c.height);
         EXPECT_EQ(img.aspect_numerator, 1);  // square pixels
         EXPECT_EQ(img.aspect_denominator, 1);
-        EXPECT_EQ(img.background_mode, 1);   // zero bits leave pixels alone
+        EXPECT_EQ(img.background_mode, 1);  // zero bits leave pixels alone
         EXPECT_EQ(img.outside, 0);
         for (size_t i = 0; i < p.index.size(); ++i) {
             ASSERT_EQ(img.paints[i], 1) << "pixel " << i;
@@ -105,7 +105,8 @@ TEST(KittyStream, DecodesToTheSamePixelsInTheAdapterPalette) {
         EXPECT_EQ(png.bit_depth, c.colors == 2 ? 1 : 2);
         ASSERT_EQ(png.palette.size(), static_cast<size_t>(c.colors));
         for (int i = 0; i < c.colors; ++i)
-            EXPECT_TRUE(same_color(png.palette[static_cast<size_t>(i)], p.palette[static_cast<size_t>(i)]))
+            EXPECT_TRUE(
+                same_color(png.palette[static_cast<size_t>(i)], p.palette[static_cast<size_t>(i)]))
                 << "entry " << i;
         EXPECT_EQ(png.index, p.index);
     }
@@ -144,7 +145,8 @@ TEST(BlockStream, EachCellShowsTwoPixelsInTrueColour) {
         SCOPED_TRACE(c.name);
         const indexed p = make_picture(c);
         const int left = 3, top = 2;
-        const std::string stream = encode_blocks({p.index, c.width, c.height}, p.palette, true, left, top);
+        const std::string stream =
+            encode_blocks({p.index, c.width, c.height}, p.palette, true, left, top);
         const terminal_screen t = run_terminal(stream, left + c.width + 2, top + c.height / 2 + 3);
         for (int row = 0; row < (c.height + 1) / 2; ++row)
             for (int x = 0; x < c.width; ++x) {
@@ -155,8 +157,10 @@ TEST(BlockStream, EachCellShowsTwoPixelsInTrueColour) {
                 const int lower = 2 * row + 1 < c.height
                                       ? p.index[static_cast<size_t>(2 * row + 1) * c.width + x]
                                       : 0;
-                ASSERT_EQ(cell.fg, packed(p.palette[static_cast<size_t>(upper)])) << x << "," << row;
-                ASSERT_EQ(cell.bg, packed(p.palette[static_cast<size_t>(lower)])) << x << "," << row;
+                ASSERT_EQ(cell.fg, packed(p.palette[static_cast<size_t>(upper)]))
+                    << x << "," << row;
+                ASSERT_EQ(cell.bg, packed(p.palette[static_cast<size_t>(lower)]))
+                    << x << "," << row;
             }
         // Nothing left of or above the picture, and colours end with each row.
         EXPECT_EQ(t.at(left - 1, top).text, " ");
@@ -185,8 +189,8 @@ TEST(BlockStream, NearestXterm256Colours) {
         int index;
     };
     constexpr color_case cases[] = {
-        {{0, 0, 0}, 16},          {{255, 255, 255}, 231},   {{0xAA, 0, 0}, 124},
-        {{0x55, 0xFF, 0x55}, 83}, {{0x55, 0xFF, 0xFF}, 87}, {{0xFF, 0x55, 0xFF}, 207},
+        {{0, 0, 0}, 16},          {{255, 255, 255}, 231},    {{0xAA, 0, 0}, 124},
+        {{0x55, 0xFF, 0x55}, 83}, {{0x55, 0xFF, 0xFF}, 87},  {{0xFF, 0x55, 0xFF}, 207},
         {{128, 128, 128}, 244},   {{0x55, 0x55, 0x55}, 240}, {{8, 8, 8}, 232},
         {{238, 238, 238}, 255},   {{0xAA, 0xAA, 0xAA}, 248},
     };
@@ -207,14 +211,14 @@ TEST(TerminalAnswers, ReadsKittySixelAndPixelSize) {
         {"", false, false, false, 0, 0},
         {"\x1b[?62;4;22c", false, true, true, 0, 0},
         {"\x1b[?62;22c", false, true, false, 0, 0},
-        {"\x1b[?1;2c", false, true, false, 0, 0},           // tmux, a VT100
-        {"\x1b[?4;6c", false, true, false, 0, 0},           // 4 as the class is no sixel
+        {"\x1b[?1;2c", false, true, false, 0, 0},  // tmux, a VT100
+        {"\x1b[?4;6c", false, true, false, 0, 0},  // 4 as the class is no sixel
         {"\x1b[?65;1;9;4c", false, true, true, 0, 0},
         {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, true, false, 0, 0},
         {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", false, true, false, 0, 0},
         {"\x1b[4;480;800t\x1b[?62;4c", false, true, true, 800, 480},
         {"\x1b[4;0;0t\x1b[?62c", false, true, false, 0, 0},
-        {"\x1b[?62;4", false, false, false, 0, 0},         // cut off
+        {"\x1b[?62;4", false, false, false, 0, 0},          // cut off
         {"abc\x1b[A\x1b[?64;4c", false, true, true, 0, 0},  // typed keys before
         {"\x1b_Gi=31;OK", true, false, false, 0, 0},        // cut off after OK
     };
@@ -264,9 +268,8 @@ TEST_F(HeadlessProcess, EachSettingNamesItsView) {
         const char* view;  // nullptr: the null view
     };
     constexpr setting_case cases[] = {
-        {nullptr, nullptr}, {"", nullptr},           {"auto", nullptr},
-        {"none", nullptr},  {"blocks", "blocks"},    {"sixel", "sixel"},
-        {"kitty", "kitty"},
+        {nullptr, nullptr},   {"", nullptr},      {"auto", nullptr},  {"none", nullptr},
+        {"blocks", "blocks"}, {"sixel", "sixel"}, {"kitty", "kitty"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
@@ -344,16 +347,18 @@ void one_key_wait(int, char**) {
 }
 
 struct terminal_run {
-    const char* display;         // KURVO_DISPLAY, nullptr for unset
-    const char* colorterm;       // COLORTERM, nullptr for unset
+    const char* display;    // KURVO_DISPLAY, nullptr for unset
+    const char* colorterm;  // COLORTERM, nullptr for unset
     int16_t mode;
 };
 
 std::function<int()> child_of(const terminal_run& run) {
     return [run] {
         auto set = [](const char* name, const char* value) {
-            if (value != nullptr) ::setenv(name, value, 1);
-            else ::unsetenv(name);
+            if (value != nullptr)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
         };
         set("KURVO_DISPLAY", run.display);
         set("COLORTERM", run.colorterm);
@@ -370,7 +375,8 @@ std::function<int()> child_of(const terminal_run& run) {
 
 size_t count_of(const std::string& s, const std::string& what) {
     size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
@@ -395,8 +401,8 @@ bool kitty_done(const std::string& out) {
 
 // Types keys once the picture is complete; answers the terminal queries
 // with answer (once), if given.
-pty_responder typist(
-    std::function<bool(const std::string&)> picture_done, std::string keys, std::string answer = "") {
+pty_responder typist(std::function<bool(const std::string&)> picture_done, std::string keys,
+                     std::string answer = "") {
     auto answered = std::make_shared<bool>(false);
     auto typed = std::make_shared<bool>(false);
     return [=](const std::string& out) -> pty_action {
@@ -413,7 +419,9 @@ pty_responder typist(
 }
 
 std::function<bool(const std::string&)> blocks_done(size_t cells) {
-    return [cells](const std::string& out) { return count_of(last_picture(out), "\xe2\x96\x80") >= cells; };
+    return [cells](const std::string& out) {
+        return count_of(last_picture(out), "\xe2\x96\x80") >= cells;
+    };
 }
 
 // The picture a terminal shows the busy screen as, enlarged to width x
@@ -425,7 +433,8 @@ std::vector<uint8_t> enlarged_busy(int screen_width, int width, int height) {
         for (int x = 0; x < width; ++x) {
             const int sx = static_cast<int>(std::floor((x + 0.5) * s.width / width));
             const int sy = static_cast<int>(std::floor((y + 0.5) * s.height / height));
-            out[static_cast<size_t>(y) * width + x] = s.index[static_cast<size_t>(sy) * s.width + sx];
+            out[static_cast<size_t>(y) * width + x] =
+                s.index[static_cast<size_t>(sy) * s.width + sx];
         }
     return out;
 }
@@ -439,7 +448,7 @@ void expect_terminal_put_back(const pty_result& r) {
     EXPECT_LT(alternate, normal);
     // The text from before graphics mode is on the normal screen.
     EXPECT_LT(r.output.find("text before graphics\r\n"), alternate);
-    EXPECT_NE(r.output.find("\x1b[?25l"), std::string::npos);       // hidden while shown
+    EXPECT_NE(r.output.find("\x1b[?25l"), std::string::npos);             // hidden while shown
     EXPECT_NE(r.output.find("\x1b[?25h", alternate), std::string::npos);  // shown again
     ASSERT_TRUE(r.modes_read);
     EXPECT_EQ(r.after.c_lflag & (ICANON | ECHO | ISIG | IEXTEN),
@@ -454,8 +463,8 @@ void expect_terminal_put_back(const pty_result& r) {
 constexpr pty_size pixel_terminal{80, 24, 800, 480};
 
 TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
-    const pty_result r = run_in_terminal(child_of({"sixel", nullptr, 4}), pixel_terminal,
-                                         typist(sixel_done, "x"));
+    const pty_result r =
+        run_in_terminal(child_of({"sixel", nullptr, 4}), pixel_terminal, typist(sixel_done, "x"));
     expect_terminal_put_back(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("key 120\r\n", r.output.rfind("\x1b[?1049l")), std::string::npos);
@@ -474,8 +483,8 @@ TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
 TEST(TerminalRun, AHugeTerminalGetsAPictureOfBoundedSize) {
     // 200 x 100 cells said to be 65535 pixels square: the picture stops at
     // 4096 pixels across, 2560 down.
-    const pty_result r = run_in_terminal(child_of({"sixel", nullptr, 4}), pty_size{200, 100, 65535, 65535},
-                                         typist(sixel_done, "x"));
+    const pty_result r = run_in_terminal(child_of({"sixel", nullptr, 4}),
+                                         pty_size{200, 100, 65535, 65535}, typist(sixel_done, "x"));
     expect_terminal_put_back(r);
     EXPECT_EQ(r.status, 0);
     const sixel_image img = decode_sixel(last_picture(r.output));
@@ -485,8 +494,8 @@ TEST(TerminalRun, AHugeTerminalGetsAPictureOfBoundedSize) {
 }
 
 TEST(TerminalRun, KittyPictureOf640ModeWithTallPixels) {
-    const pty_result r = run_in_terminal(child_of({"kitty", nullptr, 6}), pixel_terminal,
-                                         typist(kitty_done, "x"));
+    const pty_result r =
+        run_in_terminal(child_of({"kitty", nullptr, 6}), pixel_terminal, typist(kitty_done, "x"));
     expect_terminal_put_back(r);
     EXPECT_EQ(r.status, 0);
     // The images go before the normal screen returns.
@@ -523,8 +532,10 @@ TEST(TerminalRun, BlocksPictureFitsTheCellsAndKeepsTheFrame) {
         int wrong = 0;
         for (int row = 0; row < 24; ++row)
             for (int x = 0; x < 76; ++x) {
-                wrong += t.at(2 + x, row).fg != packed(four_colors[want[static_cast<size_t>(2 * row) * 76 + x]]);
-                wrong += t.at(2 + x, row).bg != packed(four_colors[want[static_cast<size_t>(2 * row + 1) * 76 + x]]);
+                wrong += t.at(2 + x, row).fg !=
+                         packed(four_colors[want[static_cast<size_t>(2 * row) * 76 + x]]);
+                wrong += t.at(2 + x, row).bg !=
+                         packed(four_colors[want[static_cast<size_t>(2 * row + 1) * 76 + x]]);
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -569,19 +580,18 @@ TEST(TerminalRun, KeysArriveAsThePcReadsThem) {
         SCOPED_TRACE(::testing::PrintToString(c.typed));
         auto state = std::make_shared<int>(0);
         auto done = blocks_done(76 * 24);
-        const pty_result r = run_in_terminal(
-            child_of({"blocks", nullptr, 4}), pixel_terminal,
-            [&, state](const std::string& out) -> pty_action {
-                if (*state == 0 && done(out)) {
-                    *state = 1;
-                    return c.typed;
-                }
-                if (*state == 1 && c.typed.size() > 1) {
-                    *state = 2;
-                    return std::string("k");
-                }
-                return {};
-            });
+        const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4}), pixel_terminal,
+                                             [&, state](const std::string& out) -> pty_action {
+                                                 if (*state == 0 && done(out)) {
+                                                     *state = 1;
+                                                     return c.typed;
+                                                 }
+                                                 if (*state == 1 && c.typed.size() > 1) {
+                                                     *state = 2;
+                                                     return std::string("k");
+                                                 }
+                                                 return {};
+                                             });
         expect_terminal_put_back(r);
         EXPECT_NE(r.output.find(c.printed), std::string::npos);
     }
@@ -599,19 +609,18 @@ TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
     // From 80x24 to 100x30 while the key is awaited: the picture is drawn
     // again, 100 x 60 half blocks holding 96 x 60, two columns in.
     auto state = std::make_shared<int>(0);
-    const pty_result r = run_in_terminal(
-        child_of({"blocks", nullptr, 4}), pty_size{80, 24, 0, 0},
-        [state](const std::string& out) {
-            pty_action a;
-            if (*state == 0 && blocks_done(76 * 24)(out)) {
-                *state = 1;
-                a.resize = {100, 30, 0, 0};
-            } else if (*state == 1 && blocks_done(96 * 30)(out)) {
-                *state = 2;
-                a.keys = "x";
-            }
-            return a;
-        });
+    const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4}), pty_size{80, 24, 0, 0},
+                                         [state](const std::string& out) {
+                                             pty_action a;
+                                             if (*state == 0 && blocks_done(76 * 24)(out)) {
+                                                 *state = 1;
+                                                 a.resize = {100, 30, 0, 0};
+                                             } else if (*state == 1 && blocks_done(96 * 30)(out)) {
+                                                 *state = 2;
+                                                 a.keys = "x";
+                                             }
+                                             return a;
+                                         });
     expect_terminal_put_back(r);
     EXPECT_EQ(*state, 2);
     const terminal_screen t = run_terminal(last_picture(r.output), 100, 30);

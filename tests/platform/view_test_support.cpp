@@ -175,9 +175,9 @@ std::vector<kitty_command> kitty_commands(std::string_view stream) {
         if (end == std::string_view::npos) break;
         const std::string_view body = stream.substr(at + 3, end - at - 3);
         const size_t semi = body.find(';');
-        out.push_back({std::string(body.substr(0, semi)),
-                       semi == std::string_view::npos ? std::string()
-                                                      : std::string(body.substr(semi + 1))});
+        out.push_back(
+            {std::string(body.substr(0, semi)),
+             semi == std::string_view::npos ? std::string() : std::string(body.substr(semi + 1))});
         at = end + 2;
     }
     return out;
@@ -189,12 +189,18 @@ std::string decode_base64(std::string_view text) {
     int bits = 0;
     for (char c : text) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else continue;  // padding
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            continue;  // padding
         acc = (acc << 6) | static_cast<uint32_t>(v);
         bits += 6;
         if (bits >= 8) {
@@ -210,7 +216,8 @@ namespace {
 uint32_t big_endian(std::string_view s, size_t at) {
     return uint32_t{static_cast<uint8_t>(s[at])} << 24 |
            uint32_t{static_cast<uint8_t>(s[at + 1])} << 16 |
-           uint32_t{static_cast<uint8_t>(s[at + 2])} << 8 | uint32_t{static_cast<uint8_t>(s[at + 3])};
+           uint32_t{static_cast<uint8_t>(s[at + 2])} << 8 |
+           uint32_t{static_cast<uint8_t>(s[at + 3])};
 }
 
 }  // namespace
@@ -231,7 +238,8 @@ png_picture decode_png(std::string_view bytes) {
             p.paletted = data[9] == 3;
         } else if (type == "PLTE") {
             for (size_t i = 0; i + 3 <= data.size(); i += 3)
-                p.palette.push_back({static_cast<uint8_t>(data[i]), static_cast<uint8_t>(data[i + 1]),
+                p.palette.push_back({static_cast<uint8_t>(data[i]),
+                                     static_cast<uint8_t>(data[i + 1]),
                                      static_cast<uint8_t>(data[i + 2])});
         }
         at += 12 + length;
@@ -276,10 +284,10 @@ png_picture decode_kitty(std::string_view stream) {
 // ------------------------------------------------------- terminal screen
 
 rgb xterm_color(int n) {
-    constexpr rgb base[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},   {205, 205, 0},
-                              {0, 0, 238},     {205, 0, 205},   {0, 205, 205}, {229, 229, 229},
-                              {127, 127, 127}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-                              {92, 92, 255},   {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    constexpr rgb base[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                              {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                              {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                              {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
     if (n < 16) return base[std::max(0, n)];
     if (n >= 232) {
         const uint8_t g = static_cast<uint8_t>(8 + 10 * (n - 232));
@@ -301,13 +309,20 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
     auto sgr = [&](const std::vector<int>& p) {
         for (size_t i = 0; i < p.size(); ++i) {
             const int v = p[i] < 0 ? 0 : p[i];
-            if (v == 0) fg = bg = -1;
-            else if (v == 39) fg = -1;
-            else if (v == 49) bg = -1;
-            else if (v >= 30 && v <= 37) fg = packed(xterm_color(v - 30));
-            else if (v >= 40 && v <= 47) bg = packed(xterm_color(v - 40));
-            else if (v >= 90 && v <= 97) fg = packed(xterm_color(v - 90 + 8));
-            else if (v >= 100 && v <= 107) bg = packed(xterm_color(v - 100 + 8));
+            if (v == 0)
+                fg = bg = -1;
+            else if (v == 39)
+                fg = -1;
+            else if (v == 49)
+                bg = -1;
+            else if (v >= 30 && v <= 37)
+                fg = packed(xterm_color(v - 30));
+            else if (v >= 40 && v <= 47)
+                bg = packed(xterm_color(v - 40));
+            else if (v >= 90 && v <= 97)
+                fg = packed(xterm_color(v - 90 + 8));
+            else if (v >= 100 && v <= 107)
+                bg = packed(xterm_color(v - 100 + 8));
             else if ((v == 38 || v == 48) && i + 1 < p.size()) {
                 int color = -1;
                 if (p[i + 1] == 5 && i + 2 < p.size()) {
@@ -338,7 +353,8 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
                 at = i + 1;
                 if (priv) continue;
                 if (final == 'H' || final == 'f') {
-                    t.cursor_row = std::clamp((p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1, 0, rows - 1);
+                    t.cursor_row =
+                        std::clamp((p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1, 0, rows - 1);
                     t.cursor_column =
                         std::clamp((p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1, 0, columns - 1);
                 } else if (final == 'J' && !p.empty() && p[0] == 2) {
@@ -371,7 +387,8 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
         }
         const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         if (t.cursor_column < columns) {
-            terminal_cell& cell = t.cells[static_cast<size_t>(t.cursor_row) * columns + t.cursor_column];
+            terminal_cell& cell =
+                t.cells[static_cast<size_t>(t.cursor_row) * columns + t.cursor_column];
             cell.text = std::string(s.substr(at, len));
             cell.fg = fg;
             cell.bg = bg;
@@ -422,7 +439,9 @@ bool run_tool(const std::vector<std::string>& argv, const std::vector<std::strin
     const auto deadline = clock::now() + std::chrono::seconds(10);
     bool killed = false;
     for (;;) {
-        struct pollfd p {fds[0], POLLIN, 0};
+        struct pollfd p {
+            fds[0], POLLIN, 0
+        };
         const int r = ::poll(&p, 1, 20);
         if (r > 0) {
             char buf[65536];
@@ -511,7 +530,9 @@ pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
             result.timed_out = true;
             break;
         }
-        struct pollfd p {master, POLLIN, 0};
+        struct pollfd p {
+            master, POLLIN, 0
+        };
         const int r = ::poll(&p, 1, 50);
         if (r > 0) {
             char buf[65536];
@@ -545,8 +566,8 @@ pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
         ::usleep(10000);
     }
     if (!result.timed_out)
-        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                               : 128 + WTERMSIG(wait_status);
+        result.status =
+            WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     result.modes_read = result.modes_read && ::tcgetattr(held_slave, &result.after) == 0;
     ::close(held_slave);
     ::close(master);

@@ -21,8 +21,8 @@ using platform::rgb;
 using platform::screen_image;
 
 // Four colours that differ in every channel, and the 640-pixel mode's two.
-constexpr std::array<rgb, 4> four_colors{{{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF},
-                                          {0xFF, 0xFF, 0xFF}}};
+constexpr std::array<rgb, 4> four_colors{
+    {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
 constexpr std::array<rgb, 4> two_colors{{{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0, 0, 0}, {0, 0, 0}}};
 
 // A screen whose pixel (x, y) is index(x, y).
@@ -45,14 +45,14 @@ bool same_color(rgb a, rgb b);
 // ------------------------------------------------------------------- sixel
 
 struct sixel_image {
-    bool complete = false;         // introducer, data and terminator found
-    int width = 0, height = 0;     // raster attributes
+    bool complete = false;      // introducer, data and terminator found
+    int width = 0, height = 0;  // raster attributes
     int aspect_numerator = 0, aspect_denominator = 0;
-    int background_mode = -1;      // the second introducer parameter
+    int background_mode = -1;          // the second introducer parameter
     std::array<rgb, 256> registers{};  // defined colours, 0..255 scale
-    std::vector<int> pixel;        // register painted last, -1 for none
-    std::vector<int> paints;       // how often each pixel was painted
-    int outside = 0;               // bits painted outside the raster
+    std::vector<int> pixel;            // register painted last, -1 for none
+    std::vector<int> paints;           // how often each pixel was painted
+    int outside = 0;                   // bits painted outside the raster
 };
 sixel_image decode_sixel(std::string_view stream);
 
@@ -124,9 +124,9 @@ struct pty_size {
 };
 
 struct pty_result {
-    std::string output;      // everything written to the terminal
-    int status = -1;         // exit status, or 128 + signal
-    bool timed_out = false;  // killed at the time limit
+    std::string output;        // everything written to the terminal
+    int status = -1;           // exit status, or 128 + signal
+    bool timed_out = false;    // killed at the time limit
     struct termios before {};  // the terminal's modes before the child ran
     struct termios after {};   // ... and after it ended
     bool modes_read = false;

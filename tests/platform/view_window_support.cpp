@@ -86,9 +86,12 @@ x_server start_x_server() {
     std::string number;
     const auto deadline = clock_type::now() + std::chrono::seconds(10);
     while (number.find('\n') == std::string::npos) {
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              deadline - clock_type::now()).count());
-        struct pollfd p {fds[0], POLLIN, 0};
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now())
+                .count());
+        struct pollfd p {
+            fds[0], POLLIN, 0
+        };
         if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
         char buf[32];
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
@@ -135,8 +138,8 @@ x_window find_window(x_display d, const char* title) {
             char* name = nullptr;
             XWindowAttributes a;
             if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &a) &&
-                    a.map_state == IsViewable)
+                if (std::strcmp(name, title) == 0 &&
+                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
                     found = children[i];
                 XFree(name);
             }
@@ -188,8 +191,9 @@ window_pixels read_window(Display* display, Window window) {
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            out.pixels[static_cast<size_t>(y) * a.width + x] = {
-                channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask)};
+            out.pixels[static_cast<size_t>(y) * a.width + x] = {channel(p, image->red_mask),
+                                                                channel(p, image->green_mask),
+                                                                channel(p, image->blue_mask)};
         }
     XDestroyImage(image);
     return out;

@@ -109,10 +109,13 @@ protected:
         std::string out;
         const auto deadline = clock_type::now() + std::chrono::seconds(10);
         while (out.find('\n') == std::string::npos) {
-            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  deadline - clock_type::now()).count());
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now())
+                    .count());
             if (left <= 0) break;
-            struct pollfd p {out_, POLLIN, 0};
+            struct pollfd p {
+                out_, POLLIN, 0
+            };
             if (::poll(&p, 1, left) <= 0) break;
             char buf[256];
             const ssize_t n = ::read(out_, buf, sizeof buf);
@@ -141,7 +144,6 @@ protected:
     int out_ = -1;
     int in_ = -1;
 };
-
 
 // The window's pixels expected for the busy screen at a whole scale,
 // centred in width x height with black around it.
@@ -241,10 +243,10 @@ TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
         int width, height, scale;
     };
     constexpr resize_case cases[] = {
-        {1000, 700, 3},  // 960 x 600 with a border of 20 and 50
-        {700, 1000, 2},  // 640 x 400 across, centred down
+        {1000, 700, 3},   // 960 x 600 with a border of 20 and 50
+        {700, 1000, 2},   // 640 x 400 across, centred down
         {1280, 1024, 4},  // the whole desktop: 1280 x 800
-        {300, 150, 1},   // smaller than the screen: scale 1, cut off
+        {300, 150, 1},    // smaller than the screen: scale 1, cut off
     };
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
