@@ -115,13 +115,6 @@ void scale_log(double lo, double hi, double* min, double* max, int16_t* n_major,
 
 }  // namespace
 
-int16_t to_int16_trunc(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 32767.0) return INT16_MAX;
-    if (value <= -32768.0) return INT16_MIN;
-    return static_cast<int16_t>(value);
-}
-
 int16_t limits_in_range(double lo, double hi, int log) {
     double bound = log ? largest_log_limit : largest_linear_limit;
     return std::fabs(lo) <= bound && std::fabs(hi) <= bound;

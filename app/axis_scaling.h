@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/int16_conversion.h"
+
 namespace app {
 
 // One scaled axis. Written only by scale_axes, read by the axis drawing.
@@ -54,9 +56,7 @@ constexpr double largest_log_limit = 16000.0;
 // the bound of its kind of axis (or is not a number).
 int16_t limits_in_range(double lo, double hi, int log);
 
-// The conversion of a double to a 16-bit int: truncation toward zero,
-// values beyond the range held at its ends, NaN taken as 0.
-int16_t to_int16_trunc(double value);
+using platform::to_int16_trunc;
 
 void scale_axis(double lo, double hi, double* min, double* max, int t, int16_t* n_major,
                 int16_t* n_minor, int log);

@@ -74,7 +74,7 @@ void BM_line_drawer(benchmark::State& st) {
     const auto mode = static_cast<int16_t>(st.range(0));
     bench::start_display(mode);
     const bool erase = st.range(2) != 0;
-    const driver::line_entry draw = erase ? driver::device.erase_line : driver::device.draw_line;
+    const driver::line_stage draw = erase ? driver::device.erase_line : driver::device.draw_line;
     const std::vector<segment> lines =
         lines_of(static_cast<shape>(st.range(1)), driver::device.dev_width);
     int64_t pixels_per_pass = 0;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "driver/device.h"
+#include "platform/int16_conversion.h"
 #include "platform/pc.h"
 
 namespace driver {
@@ -33,13 +34,7 @@ uint16_t cursor_address() {
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // 4.0 * i truncated toward zero, held within the int16 range; NaN gives 0.
-int16_t intensity_level(double i) {
-    const double k = 4.0 * i;
-    if (!(k == k)) return 0;
-    if (k >= 32767.0) return 32767;
-    if (k <= -32768.0) return -32768;
-    return static_cast<int16_t>(k);
-}
+int16_t intensity_level(double i) { return platform::to_int16_trunc(4.0 * i); }
 
 void store_color(int16_t color) {
     device.dev_color = color;

@@ -10,7 +10,10 @@
 
 namespace driver {
 
-using line_entry = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// A line stage: an operation on the two ends of a line in device
+// coordinates. The drawers have this form, and so has every stage of the
+// package's line pipeline.
+using line_stage = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // The line drawers: 2 bits a pixel (modes 4, 5) and 1 bit a pixel (mode 6).
 // Reached through device.draw_line and device.erase_line. End points may lie
@@ -53,8 +56,8 @@ struct device_record {
     int16_t intensity_color[4] = {0, 2, 1, 3};
     int16_t dev_left_masks_a[8] = {0, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
     int16_t dev_left_masks[8] = {0, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-    line_entry draw_line = draw_2bit;
-    line_entry erase_line = erase_2bit;
+    line_stage draw_line = draw_2bit;
+    line_stage erase_line = erase_2bit;
     void (*dev_puts)(const char* text) = driver::dev_puts;
     void (*dev_putchar)(int16_t c) = driver::dev_putchar;
     void (*dev_style_hook)(int16_t style) = nullptr;

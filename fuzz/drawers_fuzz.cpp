@@ -33,7 +33,7 @@ using frame = std::array<uint8_t, platform::frame_buffer_size>;
 enum class drawer_kind { draw_2bit, erase_2bit, draw_1bit, erase_1bit };
 
 struct drawer_info {
-    driver::line_entry entry;
+    driver::line_stage entry;
     bool two_bit;
     bool erase;
     const char* name;

@@ -24,7 +24,7 @@
 
 namespace {
 
-driver::line_entry real_draw_line = nullptr;
+driver::line_stage real_draw_line = nullptr;
 // Set while a line primitive runs with window clipping on.
 bool lines_must_stay_in_window = false;
 

@@ -11,11 +11,12 @@
 
 #include <cstdint>
 
+#include "driver/device.h"
+
 namespace package {
 
-// A line stage: an operation on two device points. The device's draw_line
-// and every stage of the line pipeline have this form.
-using line_stage = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The line stage type is the driver's: its draw_line ends the pipeline.
+using driver::line_stage;
 
 struct vector3 {
     double x, y, z;

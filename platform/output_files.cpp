@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/png_writer.h"
+#include "platform/posix_io.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -27,19 +28,6 @@ struct output_file {
     std::string temp;    // the new file; empty when writing straight
     int error = 0;       // errno of the first step that failed
 };
-
-int write_all_bytes(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 void open_output(const std::string& path, output_file& out) {
     out = output_file{};
@@ -81,7 +69,7 @@ void open_output(const std::string& path, output_file& out) {
 }
 
 void append_output(output_file& out, const char* bytes, std::size_t size) {
-    if (out.error == 0 && out.fd >= 0) out.error = write_all_bytes(out.fd, bytes, size);
+    if (out.error == 0 && out.fd >= 0) out.error = write_all(out.fd, bytes, size);
 }
 
 // Closes the file and puts it into place; returns 0 or the first errno.

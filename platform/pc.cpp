@@ -10,6 +10,7 @@
 
 #include "platform/font.h"
 #include "platform/machine.h"
+#include "platform/posix_io.h"
 
 extern char** environ;
 
@@ -140,18 +141,6 @@ uint8_t crtc_data() {
     }
 }
 
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // nowhere left to say it
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 std::string build_environment_block(const char* const* entries, std::size_t count) {
     std::string block;
     for (std::size_t i = 0; i < count; ++i) {
@@ -197,13 +186,14 @@ int text_columns() { return machine.mode == 4 || machine.mode == 5 ? 40 : 80; }
 
 void flush_console() {
     if (machine.capture || machine.console_out.empty()) return;
-    write_all(STDOUT_FILENO, machine.console_out.data(), machine.console_out.size());
+    // Nowhere left to say it when the standard output fails.
+    (void)write_all(STDOUT_FILENO, machine.console_out.data(), machine.console_out.size());
     machine.console_out.clear();
 }
 
 void write_error(std::string_view message) {
     flush_console();
-    write_all(STDERR_FILENO, message.data(), message.size());
+    (void)write_all(STDERR_FILENO, message.data(), message.size());
 }
 
 uint8_t* frame_buffer() { return machine.video_memory; }

@@ -19,6 +19,7 @@
 
 #include "platform/pc.h"
 #include "platform/png_writer.h"
+#include "platform/posix_io.h"
 #include "platform/view_image.h"
 
 namespace platform {
@@ -379,24 +380,12 @@ terminal_state terminal;
 constexpr char restore_normal[] = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char restore_kitty[] = "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // a terminal that went away: nothing more to show
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-void write_all(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
-
+// Writes to the terminal do not check for errors: a terminal that went
+// away has nothing more to show.
 void restore_terminal() {
     if (!terminal.active) return;
     terminal.active = 0;
-    write_all(terminal.out_fd, terminal.restore_text, std::strlen(terminal.restore_text));
+    (void)write_all(terminal.out_fd, terminal.restore_text, std::strlen(terminal.restore_text));
     if (terminal.saved_valid) ::tcsetattr(terminal.in_fd, TCSANOW, &terminal.saved);
 }
 

@@ -53,7 +53,7 @@ protected:
     }
 
     static void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        const driver::line_entry entry =
+        const driver::line_stage entry =
             GetParam().erase ? driver::device.erase_line : driver::device.draw_line;
         entry(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
               static_cast<int16_t>(y2));
