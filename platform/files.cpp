@@ -1,6 +1,7 @@
 // Input streams with DOS text semantics, the keyboard, and putting the
 // terminal back on every way out.
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -88,8 +89,7 @@ void end_input(stream& s) {
 struct termios saved_terminal;
 volatile std::sig_atomic_t raw_fd = -1;  // the terminal in raw mode, or -1
 
-constexpr int max_restorers = 16;
-void (*restorers[max_restorers])();
+void (*restorers[max_terminal_restorers])();
 volatile std::sig_atomic_t restorer_count = 0;
 
 void restore_raw_terminal() {
@@ -171,7 +171,13 @@ void add_terminal_restorer(void (*restore)()) {
     for (int i = 0; i < count; ++i) {
         if (restorers[i] == restore) return;
     }
-    if (count == max_restorers) return;
+    if (count == max_terminal_restorers) {
+        // A program that registers this many has lost count of its own:
+        // stop loudly rather than leave a terminal unrestored.
+        write_error("kurvo: internal error: too many terminal restorers\n");
+        run_terminal_restorers();
+        std::abort();
+    }
     restorers[count] = restore;
     restorer_count = count + 1;
 }

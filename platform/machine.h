@@ -56,9 +56,6 @@ int text_columns();
 
 // Writes the pending text-mode console output to the standard output.
 void flush_console();
-// A message on standard error (after flushing the console, so the order of
-// the two streams is kept). Never a format: the bytes are written as given.
-void write_error(std::string_view message);
 
 // Files and keys (files.cpp).
 void reset_files(bool from_process);

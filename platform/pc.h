@@ -121,8 +121,16 @@ struct program_exit {
 
 // Registers a function that puts the terminal back as it was; every one
 // registered runs once on every way out: normal end, error end, SIGINT,
-// SIGTERM, SIGHUP.
+// SIGTERM, SIGHUP. Registering one already registered changes nothing.
+// There is room for max_terminal_restorers; registering more is a fault of
+// the program, which then stops at once (abort) with a message.
+constexpr int max_terminal_restorers = 16;
 void add_terminal_restorer(void (*restore)());
+
+// A message of the program's own on standard error (not the PC's console),
+// written after the console output so far, so that the two streams keep
+// their order. The bytes are written as given, never as a format.
+void write_error(std::string_view message);
 
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);

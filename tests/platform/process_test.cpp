@@ -11,6 +11,7 @@
 #include <png.h>
 #include <pty.h>
 #include <string>
+#include <utility>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -472,6 +473,26 @@ TEST_F(process, terminal_restorers_run_once_on_every_way_out) {
 }
 
 void say_restored() { (void)!::write(2, "restored\n", 9); }
+
+// Distinct restorers, more of them than there is room for.
+template <int n>
+void numbered_restorer() {}
+
+template <int... n>
+void register_restorers(std::integer_sequence<int, n...>) {
+    (platform::add_terminal_restorer(numbered_restorer<n>), ...);
+}
+
+TEST(process_restorers, registering_more_restorers_than_there_is_room_for_stops_the_program) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            platform::testing::reset();
+            platform::add_terminal_restorer(say_restored);
+            register_restorers(std::make_integer_sequence<int, platform::max_terminal_restorers>());
+        },
+        "kurvo: internal error: too many terminal restorers\nrestored\n");
+}
 
 int raised_signal = 0;
 
