@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
     }
 
-    // The rows as the caller hands them over: packed, or one index a byte
-    // (with the index's higher bits set, which the encoder must ignore).
+    // The rows packed here, or handed over one index a byte (with the
+    // index's higher bits set, which the packing must ignore).
     const size_t w = static_cast<size_t>(p.width);
     const size_t row_bytes = (w * p.depth + 7) / 8;
     std::vector<uint8_t> storage(one_index_a_byte ? pixel_count : row_bytes * p.height, 0);
@@ -144,11 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    platform::packed_rows by_bytes;
+    if (one_index_a_byte) {
+        by_bytes = platform::pack_indices(storage, p.width, p.height, p.depth);
+        rows = by_bytes.rows;
+    }
 
     platform::png_bytes file;
-    if (!platform::encode_indexed_png(p.width, p.height, p.depth, p.palette, p.colors, rows.data(),
-                                      one_index_a_byte, file))
-        fail("the encoder refused a valid picture");
+    const platform::png_picture image{
+        p.width, p.height, p.depth,
+        std::span<const platform::rgb>(p.palette.data(), static_cast<size_t>(p.colors)),
+        rows.data()};
+    if (!platform::encode_indexed_png(image, file)) fail("the encoder refused a valid picture");
     const std::vector<uint8_t> decoded = decode(file, p);
     for (size_t i = 0; i < pixel_count; ++i) {
         if (decoded[i] == p.index[i]) continue;

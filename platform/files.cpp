@@ -16,29 +16,13 @@
 
 namespace platform {
 
-// One buffered reader over a file descriptor, or over bytes in memory
-// (fd -1) for the test seam.
-struct stream {
-    int fd = -1;
-    bool keyboard = false;  // the standard input or the console device: key waits
-    bool ended = false;     // end of file, a read error, or Ctrl-Z: nothing more is read
-    // Filled by read() as it is needed; never cleared beforehand.
-    std::unique_ptr<uint8_t[]> buffer;
-    std::size_t capacity = 0;
-    std::size_t pos = 0;
-    std::size_t len = 0;
-};
+signal_state signals;
 
 namespace {
 
 constexpr std::size_t read_chunk = 65536;
 constexpr uint8_t ctrl_z = 0x1A;
 constexpr const char* console_device_name = "/dev/con";
-
-stream standard_input_stream;
-std::vector<std::unique_ptr<stream>> opened_streams;
-std::string console_device_path;  // under test: the stand-in; empty: none
-bool console_device_present = true;
 
 void close_stream(stream& s) {
     if (s.fd > STDERR_FILENO) ::close(s.fd);
@@ -86,25 +70,19 @@ void end_input(stream& s) {
 
 // ---------------------------------------------------------------- terminal
 
-struct termios saved_terminal;
-volatile std::sig_atomic_t raw_fd = -1;  // the terminal in raw mode, or -1
-
-void (*restorers[max_terminal_restorers])();
-volatile std::sig_atomic_t restorer_count = 0;
-
 void restore_raw_terminal() {
-    int fd = raw_fd;
+    int fd = signals.raw_fd;
     if (fd < 0) return;
-    ::tcsetattr(fd, TCSANOW, &saved_terminal);
-    raw_fd = -1;
+    ::tcsetattr(fd, TCSANOW, &signals.saved_terminal);
+    signals.raw_fd = -1;
 }
 
 // Single keys without Enter and without the terminal's own echo: the key is
 // echoed by the console. Ctrl-C still interrupts; Ctrl-Z arrives as a key
 // instead of stopping the program with the terminal left raw.
 bool enter_raw_terminal(int fd) {
-    if (::tcgetattr(fd, &saved_terminal) != 0) return false;
-    struct termios raw = saved_terminal;
+    if (::tcgetattr(fd, &signals.saved_terminal) != 0) return false;
+    struct termios raw = signals.saved_terminal;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -112,9 +90,9 @@ bool enter_raw_terminal(int fd) {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
 #endif
     add_terminal_restorer(restore_raw_terminal);
-    raw_fd = fd;
+    signals.raw_fd = fd;
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
-        raw_fd = -1;
+        signals.raw_fd = -1;
         return false;
     }
     return true;
@@ -134,8 +112,7 @@ int raw_key(stream& s) {
 // -------------------------------------------------------------- signals
 
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(handled_signals)];
-bool handlers_installed = false;
+static_assert(std::size(handled_signals) == std::size(decltype(signal_state::previous_actions){}));
 
 extern "C" void on_fatal_signal(int signal_number) {
     run_terminal_restorers();
@@ -145,14 +122,18 @@ extern "C" void on_fatal_signal(int signal_number) {
 
 }  // namespace
 
-void reset_files(bool from_process) {
+void close_files() {
     leave_raw_terminal();
-    for (auto& s : opened_streams) close_stream(*s);
-    opened_streams.clear();
-    init_stream(standard_input_stream, from_process ? STDIN_FILENO : -1, true);
-    console_device_path.clear();
-    console_device_present = from_process;
-    if (!from_process) restorer_count = 0;
+    for (auto& s : machine.opened_streams) close_stream(*s);
+    machine.opened_streams.clear();
+}
+
+void reset_files(bool from_process) {
+    close_files();
+    init_stream(machine.standard_input, from_process ? STDIN_FILENO : -1, true);
+    machine.console_device_path.clear();
+    machine.console_device_present = from_process;
+    if (!from_process) signals.restorer_count = 0;
 }
 
 int key_from_keyboard() {
@@ -160,16 +141,16 @@ int key_from_keyboard() {
         if (machine.next_key >= machine.keys.size()) return -1;
         return static_cast<uint8_t>(machine.keys[machine.next_key++]);
     }
-    return raw_key(standard_input_stream);
+    return raw_key(machine.standard_input);
 }
 
 void leave_raw_terminal() { restore_raw_terminal(); }
 
 void add_terminal_restorer(void (*restore)()) {
     if (restore == nullptr) return;
-    int count = restorer_count;
+    int count = signals.restorer_count;
     for (int i = 0; i < count; ++i) {
-        if (restorers[i] == restore) return;
+        if (signals.restorers[i] == restore) return;
     }
     if (count == max_terminal_restorers) {
         // A program that registers this many has lost count of its own:
@@ -178,38 +159,38 @@ void add_terminal_restorer(void (*restore)()) {
         run_terminal_restorers();
         std::abort();
     }
-    restorers[count] = restore;
-    restorer_count = count + 1;
+    signals.restorers[count] = restore;
+    signals.restorer_count = count + 1;
 }
 
 // Each restorer runs once: the list is emptied before any of them runs, so
 // a signal arriving meanwhile does not run them again.
 void run_terminal_restorers() {
-    int count = restorer_count;
-    restorer_count = 0;
-    for (int i = count - 1; i >= 0; --i) restorers[i]();
+    int count = signals.restorer_count;
+    signals.restorer_count = 0;
+    for (int i = count - 1; i >= 0; --i) signals.restorers[i]();
 }
 
 void install_signal_handlers() {
-    if (handlers_installed) return;
+    if (signals.handlers_installed) return;
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
-        ::sigaction(handled_signals[i], &action, &previous_actions[i]);
+        ::sigaction(handled_signals[i], &action, &signals.previous_actions[i]);
     }
-    handlers_installed = true;
+    signals.handlers_installed = true;
 }
 
 void remove_signal_handlers() {
-    if (!handlers_installed) return;
+    if (!signals.handlers_installed) return;
     for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
-        ::sigaction(handled_signals[i], &previous_actions[i], nullptr);
+        ::sigaction(handled_signals[i], &signals.previous_actions[i], nullptr);
     }
-    handlers_installed = false;
+    signals.handlers_installed = false;
 }
 
-stream* standard_input() { return &standard_input_stream; }
+stream* standard_input() { return &machine.standard_input; }
 
 stream* open_file(const char* name) {
     if (name == nullptr) return nullptr;
@@ -217,9 +198,10 @@ stream* open_file(const char* name) {
     const char* path = name;
     if (console) {
         if (!machine.test_keyboard) {
-            path = console_device_present ? "/dev/tty" : nullptr;
+            path = machine.console_device_present ? "/dev/tty" : nullptr;
         } else {
-            path = console_device_path.empty() ? nullptr : console_device_path.c_str();
+            path =
+                machine.console_device_path.empty() ? nullptr : machine.console_device_path.c_str();
         }
         if (path == nullptr) return nullptr;
     }
@@ -236,8 +218,8 @@ stream* open_file(const char* name) {
     }
     auto s = std::make_unique<stream>();
     init_stream(*s, fd, console);
-    opened_streams.push_back(std::move(s));
-    return opened_streams.back().get();
+    machine.opened_streams.push_back(std::move(s));
+    return machine.opened_streams.back().get();
 }
 
 int read_line(stream* s, char* buffer, int size) {
@@ -302,7 +284,7 @@ int read_char(stream* s) {
 namespace testing {
 
 void set_standard_input(std::string_view bytes) {
-    stream& s = standard_input_stream;
+    stream& s = machine.standard_input;
     init_stream(s, -1, true);
     s.buffer.reset(new uint8_t[bytes.size() + 1]);
     s.capacity = bytes.size() + 1;
@@ -310,7 +292,9 @@ void set_standard_input(std::string_view bytes) {
     s.len = bytes.size();
 }
 
-void set_console_device(const char* path) { console_device_path = path != nullptr ? path : ""; }
+void set_console_device(const char* path) {
+    machine.console_device_path = path != nullptr ? path : "";
+}
 
 }  // namespace testing
 

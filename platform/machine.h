@@ -5,14 +5,43 @@
 // testing::reset() and set up from the process by run_program.
 #pragma once
 
+#include <termios.h>
+
+#include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc.h"
 #include "platform/view.h"
 
 namespace platform {
+
+// One buffered reader over a file descriptor, or over bytes in memory
+// (fd -1) for the test seam.
+struct stream {
+    int fd = -1;
+    bool keyboard = false;  // the standard input or the console device: key waits
+    bool ended = false;     // end of file, a read error, or Ctrl-Z: nothing more is read
+    // Filled by read() as it is needed; never cleared beforehand.
+    std::unique_ptr<uint8_t[]> buffer;
+    std::size_t capacity = 0;
+    std::size_t pos = 0;
+    std::size_t len = 0;
+};
+
+// An output file on its way: bytes go either into a new file beside the
+// real target, renamed into place when all is written, or, for a device,
+// pipe or socket (where nothing partial can be left behind), straight into
+// the target itself.
+struct output_file {
+    int fd = -1;
+    std::string target;  // where the file ends up: links followed
+    std::string temp;    // the new file; empty when writing straight
+    int error = 0;       // errno of the first step that failed
+};
 
 struct machine_state {
     uint8_t video_memory[frame_buffer_size] = {};
@@ -46,9 +75,38 @@ struct machine_state {
     std::string transcript_path;
     std::string transcript;          // console bytes not yet written to the transcript
     bool file_write_failed = false;  // a snapshot or transcript was not written
+    output_file transcript_file;
+
+    // DOS files: the standard input and every file opened (never closed
+    // during a run); where the console device "/dev/con" opens.
+    stream standard_input;
+    std::vector<std::unique_ptr<stream>> opened_streams;
+    bool console_device_present = true;  // the process has a controlling terminal
+    std::string console_device_path;     // under test: the stand-in; empty: none
+
+    // The view the screen is shown on; nullptr: the null view.
+    const view* attached_view = nullptr;
 };
 
 extern machine_state machine;
+
+// What the signal handlers reach, apart from the machine: plain values and
+// arrays only, read and written with what is safe in a handler.
+struct signal_state {
+    // The terminal in raw mode for a key read, or -1, and how it was.
+    volatile std::sig_atomic_t raw_fd = -1;
+    struct termios saved_terminal {};
+    // Functions that put the terminal back, run once on every way out.
+    void (*restorers[max_terminal_restorers])() = {};
+    volatile std::sig_atomic_t restorer_count = 0;
+    // The transcript's temporary file, removed when a signal ends the run.
+    char transcript_temp[4096] = {};
+    // The actions the handlers replaced, put back at the end of a run.
+    bool handlers_installed = false;
+    struct sigaction previous_actions[3] = {};
+};
+
+extern signal_state signals;
 
 // Text geometry of the current mode: 25 rows of 80 or 40 cells.
 constexpr int text_rows = 25;
@@ -57,7 +115,10 @@ int text_columns();
 // Writes the pending text-mode console output to the standard output.
 void flush_console();
 
-// Files and keys (files.cpp).
+// Files and keys (files.cpp). close_files closes every file opened and
+// leaves raw mode; reset_files then sets the files up for a run from the
+// process or for a test.
+void close_files();
 void reset_files(bool from_process);
 int key_from_keyboard();  // text mode: the standard input or the test keys
 void leave_raw_terminal();

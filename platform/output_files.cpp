@@ -18,17 +18,6 @@ namespace platform {
 
 namespace {
 
-// An output file on its way: bytes go either into a new file beside the
-// real target, renamed into place when all is written, or, for a device,
-// pipe or socket (where nothing partial can be left behind), straight into
-// the target itself.
-struct output_file {
-    int fd = -1;
-    std::string target;  // where the file ends up: links followed
-    std::string temp;    // the new file; empty when writing straight
-    int error = 0;       // errno of the first step that failed
-};
-
 void open_output(const std::string& path, output_file& out) {
     out = output_file{};
     struct stat st;
@@ -107,15 +96,11 @@ void report_failure(const char* what, const std::string& path, const char* reaso
 // The transcript grows with the console output, which a long label at every
 // point can make large: it is written out as it comes, in pieces of this size.
 constexpr std::size_t transcript_piece = 64 * 1024;
-output_file transcript_file;
-
-// The new transcript file's name, for a signal that ends the program before
-// it is put into place (unlink is safe in a signal handler).
-char transcript_temp[4096];
-
+// The new transcript file's name is kept for a signal that ends the program
+// before it is put into place (unlink is safe in a signal handler).
 void remove_unfinished_transcript() {
-    if (transcript_temp[0] != '\0') ::unlink(transcript_temp);
-    transcript_temp[0] = '\0';
+    if (signals.transcript_temp[0] != '\0') ::unlink(signals.transcript_temp);
+    signals.transcript_temp[0] = '\0';
 }
 
 }  // namespace
@@ -132,7 +117,10 @@ void write_snapshot() {
     const uint8_t* rows[200];
     for (int y = 0; y < 200; ++y) rows[y] = machine.video_memory + row_offset(y);
     png_bytes file;
-    if (!encode_indexed_png(width, 200, colors == 4 ? 2 : 1, palette, colors, rows, false, file)) {
+    const png_picture picture{
+        width, 200, colors == 4 ? 2 : 1,
+        std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors)), rows};
+    if (!encode_indexed_png(picture, file)) {
         report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
         return;
     }
@@ -142,10 +130,11 @@ void write_snapshot() {
 
 void start_transcript() {
     machine.transcript.clear();
-    open_output(machine.transcript_path, transcript_file);
-    transcript_temp[0] = '\0';
-    if (transcript_file.temp.size() < sizeof transcript_temp) {
-        std::memcpy(transcript_temp, transcript_file.temp.c_str(), transcript_file.temp.size() + 1);
+    open_output(machine.transcript_path, machine.transcript_file);
+    signals.transcript_temp[0] = '\0';
+    if (machine.transcript_file.temp.size() < sizeof signals.transcript_temp) {
+        std::memcpy(signals.transcript_temp, machine.transcript_file.temp.c_str(),
+                    machine.transcript_file.temp.size() + 1);
         add_terminal_restorer(remove_unfinished_transcript);
     }
 }
@@ -153,16 +142,17 @@ void start_transcript() {
 void transcript_output(char c) {
     machine.transcript += c;
     if (machine.transcript.size() >= transcript_piece) {
-        append_output(transcript_file, machine.transcript.data(), machine.transcript.size());
+        append_output(machine.transcript_file, machine.transcript.data(),
+                      machine.transcript.size());
         machine.transcript.clear();
     }
 }
 
 void write_transcript() {
-    append_output(transcript_file, machine.transcript.data(), machine.transcript.size());
+    append_output(machine.transcript_file, machine.transcript.data(), machine.transcript.size());
     machine.transcript.clear();
-    int error = close_output(transcript_file);
-    transcript_temp[0] = '\0';
+    int error = close_output(machine.transcript_file);
+    signals.transcript_temp[0] = '\0';
     if (error != 0) report_failure("transcript", machine.transcript_path, std::strerror(error));
 }
 

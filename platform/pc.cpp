@@ -156,12 +156,11 @@ std::string build_environment_block(const char* const* entries, std::size_t coun
 // The machine as it is switched on: the record's own initial values. Under
 // test the console is captured and the keys come from the test.
 void power_on(bool under_test) {
-    leave_raw_terminal();
+    close_files();
     machine = machine_state{};
     machine.environment.assign(1, '\0');  // an empty environment block
     machine.capture = under_test;
     machine.test_keyboard = under_test;
-    detach_view_quietly();
 }
 
 const char* setting(const char* name) {

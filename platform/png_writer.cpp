@@ -294,40 +294,55 @@ constexpr std::size_t chunk_overhead = 12;
 
 }  // namespace
 
-bool encode_indexed_png(int width, int height, int bit_depth, const std::array<rgb, 4>& palette,
-                        int colors, const uint8_t* const* rows, bool one_index_a_byte,
-                        png_bytes& out) {
+packed_rows pack_indices(std::span<const uint8_t> index, int width, int height, int bit_depth) {
+    packed_rows packed;
+    if (width <= 0 || height <= 0 || (bit_depth != 1 && bit_depth != 2)) return packed;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    if (index.size() < w * h) return packed;
+    const std::size_t row_bytes = (w * static_cast<std::size_t>(bit_depth) + 7) / 8;
+    packed.bytes.assign(row_bytes * h, 0);
+    const unsigned index_mask = (1u << bit_depth) - 1;
+    const std::size_t per_byte = static_cast<std::size_t>(8 / bit_depth);
+    for (std::size_t y = 0; y < h; ++y) {
+        uint8_t* to = packed.bytes.data() + y * row_bytes;
+        const uint8_t* from = index.data() + y * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            const int shift = 8 - bit_depth * (1 + static_cast<int>(x % per_byte));
+            to[x / per_byte] |= static_cast<uint8_t>((from[x] & index_mask) << shift);
+        }
+    }
+    packed.rows.resize(h);
+    for (std::size_t y = 0; y < h; ++y) packed.rows[y] = packed.bytes.data() + y * row_bytes;
+    return packed;
+}
+
+bool encode_indexed_png(const png_picture& picture, png_bytes& out) {
     out = {};
+    const int width = picture.width;
+    const int height = picture.height;
+    const int bit_depth = picture.bit_depth;
+    const auto colors = picture.palette.size();
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return false;
-    if ((bit_depth != 1 && bit_depth != 2) || colors < 1 || colors > (1 << bit_depth)) return false;
+    if ((bit_depth != 1 && bit_depth != 2) || colors < 1 || colors > (1u << bit_depth))
+        return false;
+    if (picture.rows == nullptr) return false;
 
     // The rows as PNG's decoder will find them: a filter byte 0, then the
-    // pixels packed leftmost in the high bits, the rest of the last byte 0.
+    // packed pixels.
     const auto w = static_cast<std::size_t>(width);
     const auto h = static_cast<std::size_t>(height);
     const std::size_t row_bytes = (w * static_cast<std::size_t>(bit_depth) + 7) / 8;
     const std::size_t line = row_bytes + 1;
     const std::size_t raw_size = h * line;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
-    const unsigned index_mask = (1u << bit_depth) - 1;
-    const int per_byte = 8 / bit_depth;
     for (std::size_t y = 0; y < h; ++y) {
         uint8_t* to = raw.get() + y * line;
         to[0] = 0;
-        if (!one_index_a_byte) {
-            std::memcpy(to + 1, rows[y], row_bytes);
-            continue;
-        }
-        std::memset(to + 1, 0, row_bytes);
-        for (std::size_t x = 0; x < w; ++x) {
-            const int shift =
-                8 - bit_depth * (1 + static_cast<int>(x % static_cast<std::size_t>(per_byte)));
-            to[1 + x / static_cast<std::size_t>(per_byte)] |=
-                static_cast<uint8_t>((rows[y][x] & index_mask) << shift);
-        }
+        std::memcpy(to + 1, picture.rows[y], row_bytes);
     }
 
-    const std::size_t palette_size = 3 * static_cast<std::size_t>(colors);
+    const std::size_t palette_size = 3 * colors;
     const std::size_t fixed_bound = raw_size + raw_size / 8 + 3;
     const std::size_t deflate_room = std::max(fixed_bound, stored_size(raw_size));
     const std::size_t capacity = sizeof signature + (chunk_overhead + 13) +
@@ -351,10 +366,10 @@ bool encode_indexed_png(int width, int height, int bit_depth, const std::array<r
     at += close_chunk(p + at, "IHDR", 13);
 
     uint8_t* entries = p + at + 8;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(colors); ++i) {
-        entries[3 * i] = palette[i].r;
-        entries[3 * i + 1] = palette[i].g;
-        entries[3 * i + 2] = palette[i].b;
+    for (std::size_t i = 0; i < colors; ++i) {
+        entries[3 * i] = picture.palette[i].r;
+        entries[3 * i + 1] = picture.palette[i].g;
+        entries[3 * i + 2] = picture.palette[i].b;
     }
     at += close_chunk(p + at, "PLTE", palette_size);
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/view.h"
 
@@ -16,15 +18,28 @@ struct png_bytes {
     std::size_t size = 0;
 };
 
-// Encodes height rows of width palette indices as an indexed PNG of
-// bit_depth 1 or 2 bits a pixel with the first colors entries of palette.
-// rows[y] holds row y packed at bit_depth bits a pixel, leftmost pixel in
-// the high bits, or, when one_index_a_byte, one index a byte (only its low
-// bit_depth bits are taken). Quick compression and no filter: the pictures
-// are line drawings of a few kilobytes. False when the size, depth or
-// number of colours is out of range.
-bool encode_indexed_png(int width, int height, int bit_depth, const std::array<rgb, 4>& palette,
-                        int colors, const uint8_t* const* rows, bool one_index_a_byte,
-                        png_bytes& out);
+// An indexed picture as the encoder takes it: height rows of width pixels,
+// each row packed at bit_depth bits a pixel, leftmost pixel in the high bits,
+// the rest of a row's last byte 0 (the way video memory and PNG hold them).
+struct png_picture {
+    int width = 0;
+    int height = 0;
+    int bit_depth = 1;                     // 1 or 2
+    std::span<const rgb> palette;          // 1 to 1 << bit_depth colours
+    const uint8_t* const* rows = nullptr;  // height rows of (width * bit_depth + 7) / 8 bytes
+};
+
+// Encodes the picture as an indexed PNG with its palette. Quick compression
+// and no filter: the pictures are line drawings of a few kilobytes. False
+// when the size, depth or number of colours is out of range.
+bool encode_indexed_png(const png_picture& picture, png_bytes& out);
+
+// Palette indices, one a byte, row by row from the top, packed into the rows
+// png_picture takes; only the low bit_depth bits of each index are taken.
+struct packed_rows {
+    std::vector<uint8_t> bytes;
+    std::vector<const uint8_t*> rows;
+};
+packed_rows pack_indices(std::span<const uint8_t> index, int width, int height, int bit_depth);
 
 }  // namespace platform

@@ -16,8 +16,6 @@ constexpr rgb light_magenta{0xFF, 0x55, 0xFF};
 constexpr rgb light_red{0xFF, 0x55, 0x55};
 constexpr rgb white{0xFF, 0xFF, 0xFF};
 
-const view* current_view = nullptr;
-
 // The pixels of one byte of video memory, leftmost first: four of two bits
 // (leftmost in bits 7-6) in modes 4 and 5, eight of one bit (leftmost in
 // bit 7) in mode 6.
@@ -52,15 +50,15 @@ void decode_row(const uint8_t* row, const table& pixels, uint8_t* out) {
 // A view may write to the terminal itself: what the console printed before
 // goes out first, so the two keep their order.
 void open_view() {
-    if (current_view == nullptr) return;
+    if (machine.attached_view == nullptr) return;
     flush_console();
-    if (!current_view->open(machine.mode)) current_view = nullptr;
+    if (!machine.attached_view->open(machine.mode)) machine.attached_view = nullptr;
 }
 
 void close_view() {
-    if (current_view == nullptr) return;
+    if (machine.attached_view == nullptr) return;
     flush_console();
-    current_view->close();
+    machine.attached_view->close();
 }
 
 }  // namespace
@@ -115,13 +113,13 @@ screen_image current_screen() {
 
 void attach_view(const view* v) {
     if (graphics_mode()) close_view();
-    current_view = v;
+    machine.attached_view = v;
     // A view attached while graphics mode is on is opened at once: it is
     // shown the screen at the next key wait.
     if (graphics_mode()) open_view();
 }
 
-const view* attached_view() { return current_view; }
+const view* attached_view() { return machine.attached_view; }
 
 void graphics_started() { open_view(); }
 
@@ -131,13 +129,13 @@ void graphics_ended() {
 }
 
 int key_from_view() {
-    if (current_view == nullptr) return -1;
+    if (machine.attached_view == nullptr) return -1;
     flush_console();
-    int key = current_view->await_key(current_screen());
+    int key = machine.attached_view->await_key(current_screen());
     // Only a byte is a key; anything else is taken as the view closing.
     return (key < 0 || key > 255) ? -1 : key;
 }
 
-void detach_view_quietly() { current_view = nullptr; }
+void detach_view_quietly() { machine.attached_view = nullptr; }
 
 }  // namespace platform

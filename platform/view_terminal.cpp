@@ -170,9 +170,10 @@ std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>&
     std::vector<const uint8_t*> rows(static_cast<size_t>(picture.height));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = packed.data() + y * row_bytes;
     png_bytes png;
-    if (!encode_indexed_png(picture.width, picture.height, depth, palette, colors, rows.data(),
-                            false, png))
-        return {};
+    const png_picture image{picture.width, picture.height, depth,
+                            std::span<const rgb>(palette.data(), static_cast<size_t>(colors)),
+                            rows.data()};
+    if (!encode_indexed_png(image, png)) return {};
     const std::string payload =
         base64(std::string_view(reinterpret_cast<const char*>(png.data.get()), png.size));
 

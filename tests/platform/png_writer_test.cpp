@@ -159,23 +159,32 @@ class png_writer_encode : public ::testing::TestWithParam<encode_case> {};
 TEST_P(png_writer_encode, decodes_to_the_same_pixels) {
     const encode_case& c = GetParam();
     const auto pixels = make_picture(c.width, c.height, c.colors, c.kind);
+    // The rows packed by hand, or one index a byte packed by pack_indices.
     const int per_byte = 8 / c.bit_depth;
     const std::size_t row_bytes =
         (static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.bit_depth) + 7) / 8;
     std::vector<std::vector<uint8_t>> packed(pixels.size(), std::vector<uint8_t>(row_bytes, 0));
     std::vector<const uint8_t*> rows;
+    std::vector<uint8_t> index;
     for (std::size_t y = 0; y < pixels.size(); ++y) {
         for (std::size_t x = 0; x < pixels[y].size(); ++x)
             packed[y][x / static_cast<std::size_t>(per_byte)] |= static_cast<uint8_t>(
                 pixels[y][x] << (8 - c.bit_depth * (1 + static_cast<int>(x) % per_byte)));
-        rows.push_back(c.one_index_a_byte ? pixels[y].data() : packed[y].data());
+        rows.push_back(packed[y].data());
+        index.insert(index.end(), pixels[y].begin(), pixels[y].end());
     }
+    const platform::packed_rows by_bytes =
+        platform::pack_indices(index, c.width, c.height, c.bit_depth);
+    if (c.one_index_a_byte) rows = by_bytes.rows;
     const std::array<platform::rgb, 4> palette{
         {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
 
     platform::png_bytes file;
-    ASSERT_TRUE(platform::encode_indexed_png(c.width, c.height, c.bit_depth, palette, c.colors,
-                                             rows.data(), c.one_index_a_byte, file));
+    const platform::png_picture image{
+        c.width, c.height, c.bit_depth,
+        std::span<const platform::rgb>(palette.data(), static_cast<std::size_t>(c.colors)),
+        rows.data()};
+    ASSERT_TRUE(platform::encode_indexed_png(image, file));
     const decoded picture = read_png(file);
     EXPECT_EQ(picture.width, static_cast<uint32_t>(c.width));
     EXPECT_EQ(picture.height, static_cast<uint32_t>(c.height));
@@ -200,15 +209,17 @@ INSTANTIATE_TEST_SUITE_P(all, png_writer_encode, ::testing::ValuesIn(encode_case
 
 // Indices beyond the bit depth keep to their own pixel: only their low bits
 // are taken, and the neighbours are untouched.
-TEST(png_writer, one_index_a_byte_takes_only_the_indexs_bits) {
+TEST(png_writer, packing_one_index_a_byte_takes_only_the_indexs_bits) {
     const uint8_t row[5] = {0xFF, 0x00, 0xFE, 0x01, 0x81};
-    const uint8_t* rows[1] = {row};
-    const std::array<platform::rgb, 4> palette{};
+    const platform::packed_rows packed = platform::pack_indices(row, 5, 1, 1);
+    ASSERT_EQ(packed.rows.size(), 1u);
+    const std::array<platform::rgb, 2> palette{};
     platform::png_bytes file;
-    ASSERT_TRUE(platform::encode_indexed_png(5, 1, 1, palette, 2, rows, true, file));
+    ASSERT_TRUE(platform::encode_indexed_png({5, 1, 1, palette, packed.rows.data()}, file));
     const decoded picture = read_png(file);
     ASSERT_EQ(picture.index.size(), 1u);
     EXPECT_EQ(picture.index[0], (std::vector<uint8_t>{1, 0, 0, 1, 1}));
+    EXPECT_TRUE(platform::pack_indices(row, 5, 2, 1).rows.empty()) << "fewer indices than pixels";
 }
 
 }  // namespace

@@ -225,14 +225,14 @@ TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
         for (int x = 0; x < 13; ++x)
             packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
     const std::array<platform::rgb, 4> palette{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
-    const uint8_t* byte_rows[3] = {indices[0], indices[1], indices[2]};
-    const uint8_t* packed_rows[3] = {packed[0], packed[1], packed[2]};
+    const uint8_t* hand_packed[3] = {packed[0], packed[1], packed[2]};
+    const platform::packed_rows by_bytes =
+        platform::pack_indices({&indices[0][0], sizeof indices}, 13, 3, 2);
     std::string folder = scratch_folder();
     for (bool one_index_a_byte : {true, false}) {
         platform::png_bytes file;
-        ASSERT_TRUE(platform::encode_indexed_png(13, 3, 2, palette, 4,
-                                                 one_index_a_byte ? byte_rows : packed_rows,
-                                                 one_index_a_byte, file));
+        ASSERT_TRUE(platform::encode_indexed_png(
+            {13, 3, 2, palette, one_index_a_byte ? by_bytes.rows.data() : hand_packed}, file));
         std::string path = folder + (one_index_a_byte ? "/bytes.png" : "/packed.png");
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -253,9 +253,11 @@ TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
                     << (one_index_a_byte ? "bytes " : "packed ") << x << "," << y;
     }
     platform::png_bytes none;
-    EXPECT_FALSE(platform::encode_indexed_png(0, 3, 2, palette, 4, byte_rows, true, none));
-    EXPECT_FALSE(platform::encode_indexed_png(13, 3, 3, palette, 4, byte_rows, true, none));
-    EXPECT_FALSE(platform::encode_indexed_png(13, 3, 1, palette, 4, byte_rows, true, none));
+    EXPECT_FALSE(platform::encode_indexed_png({0, 3, 2, palette, hand_packed}, none));
+    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 3, palette, hand_packed}, none));
+    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 1, palette, hand_packed}, none))
+        << "four colours at one bit a pixel";
+    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 2, {}, hand_packed}, none)) << "no colours";
 }
 
 // A picture with every colour of the mode in it, written by the plain
