@@ -14,7 +14,6 @@
 #include "app/number.h"
 #include "app/plot_settings.h"
 #include "bench/bench_support.h"
-#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 
@@ -140,9 +139,8 @@ void BM_snapshot(benchmark::State& st) {
     bench::reset_layers();
     platform::set_video_mode(mode);
     std::copy(screen.begin(), screen.end(), platform::frame_buffer());
-    platform::machine.snapshot_path = bench::temporary_file("snapshot.png", "");
-    for (auto _ : st) platform::write_snapshot();
-    platform::machine.snapshot_path.clear();
+    const std::string path = bench::temporary_file("snapshot.png", "");
+    for (auto _ : st) platform::testing::write_snapshot(path);
     bench::reset_layers();
 }
 BENCHMARK(BM_snapshot)->Arg(4)->Arg(6)->Unit(benchmark::kMicrosecond);

@@ -17,13 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "driver/device.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/reset.h"
 #include "package/package.h"
-#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {
@@ -177,19 +178,15 @@ void check_frame(const frame& expected, const drawer_info& d, segment s) {
 }
 
 // The bytes of the machine record that follow the frame buffer.
-constexpr size_t record_rest = sizeof(platform::machine_state) - platform::frame_buffer_size;
-using record_bytes = std::array<uint8_t, record_rest>;
+using record_bytes = std::vector<uint8_t>;
 
 record_bytes rest_of_record() {
-    if (platform::frame_buffer() != reinterpret_cast<const uint8_t*>(&platform::machine)) {
+    const std::span<const uint8_t> rest = platform::testing::bytes_after_frame_buffer();
+    if (rest.empty()) {
         std::fprintf(stderr, "the frame buffer no longer starts the machine record\n");
         std::abort();
     }
-    record_bytes bytes;
-    std::memcpy(bytes.data(),
-                reinterpret_cast<const uint8_t*>(&platform::machine) + platform::frame_buffer_size,
-                record_rest);
-    return bytes;
+    return {rest.begin(), rest.end()};
 }
 
 void draw_and_check(frame& expected, const drawer_info& d, int colour, segment s) {

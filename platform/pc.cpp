@@ -353,6 +353,24 @@ int cursor_row() { return machine.cursor_row; }
 
 int cursor_column() { return machine.cursor_column; }
 
+std::span<const uint8_t> bytes_after_frame_buffer() {
+    const auto* record = reinterpret_cast<const uint8_t*>(&machine);
+    if (record != machine.video_memory) return {};  // the buffer no longer comes first
+    return {record + frame_buffer_size, sizeof machine - frame_buffer_size};
+}
+
+bool write_snapshot(const std::string& path) {
+    const std::string kept = machine.snapshot_path;
+    const bool failed_before = machine.file_write_failed;
+    machine.snapshot_path = path;
+    machine.file_write_failed = false;
+    platform::write_snapshot();
+    const bool written = !machine.file_write_failed;
+    machine.snapshot_path = kept;
+    machine.file_write_failed = failed_before || !written;
+    return written;
+}
+
 }  // namespace testing
 
 }  // namespace platform

@@ -171,6 +171,13 @@ void set_cursor_address_fixed(bool fixed);
 void set_console_device(const char* path);
 int cursor_row();
 int cursor_column();
+// The bytes of the emulated machine that follow the frame buffer in memory.
+// The frame buffer comes first, with no guard zone after it, so a write past
+// its end changes these bytes first: a check for the drawers.
+std::span<const uint8_t> bytes_after_frame_buffer();
+// Writes the graphics screen to path as the snapshot at the end of graphics
+// mode does; false (and a message on standard error) when it was not written.
+bool write_snapshot(const std::string& path);
 
 }  // namespace testing
 
