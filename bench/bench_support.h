@@ -15,22 +15,14 @@
 #include "driver/device.h"
 #include "package/package.h"
 #include "platform/pc.h"
+#include "tests/support/reset_layers.h"
 
 namespace bench {
-
-// The emulated PC, the driver, the package and the settings record back to
-// their program-start state.
-inline void reset_layers() {
-    platform::testing::reset();
-    driver::reset_for_test();
-    package::reset_for_test();
-    app::reset_for_test();
-}
 
 // Clean layers and the display in video mode 4 (320 pixels, two bits a
 // pixel) or 6 (640 pixels, one bit a pixel), drawing in the highest colour.
 inline void start_display(int16_t mode) {
-    reset_layers();
+    support::reset_all_layers();
     const std::string graphics = mode == 6 ? "GRAPHICS=6" : "GRAPHICS=" + std::to_string(mode);
     const std::string entries[] = {graphics};
     platform::testing::set_environment(entries);

@@ -23,7 +23,7 @@
 
 #include "driver/device.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/reset.h"
+#include "tests/support/reset_layers.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -211,7 +211,7 @@ segment read_segment(fuzz::fuzz_input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fuzz_input in(data, size);
-    fuzz::reset_layers();
+    support::reset_all_layers();
 
     // A starting picture, so that the erasers and the OR of colours show.
     frame expected;

@@ -18,7 +18,7 @@
 
 #include "driver/device.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/reset.h"
+#include "tests/support/reset_layers.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -319,7 +319,7 @@ void run_call(fuzz::fuzz_input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fuzz_input in(data, size);
-    fuzz::reset_layers();
+    support::reset_all_layers();
 
     const uint8_t mode = in.byte() % 3;
     if (mode < 2) {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/plot_settings.h"
-#include "fuzz/reset.h"
+#include "tests/support/reset_layers.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 
@@ -91,7 +91,7 @@ void close_view() {}
 constexpr platform::view watching_view{"fuzz", open_view, await_key, close_view};
 
 void reset_all() {
-    fuzz::reset_layers();
+    support::reset_all_layers();
     app::reset_for_test();
 }
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "tests/end_to_end/plot_picture.h"
+#include "tests/support/png_picture.h"
 #include "tests/end_to_end/run_kurvo.h"
 
 namespace {
 
-using end_to_end::picture;
+using picture = support::png_picture;
 
 const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
 
@@ -43,7 +43,7 @@ plot_run run_plot(const std::vector<std::string>& args, const std::string& graph
     run.result = end_to_end::run_kurvo(options);
     struct stat info;
     run.snapshot_written = stat((dir + "/plot.png").c_str(), &info) == 0;
-    run.snapshot = end_to_end::read_picture(dir + "/plot.png");
+    run.snapshot = support::read_png(dir + "/plot.png");
     run.transcript = end_to_end::read_file(dir + "/plot.txt");
     return run;
 }
@@ -294,7 +294,7 @@ TEST(plot, colours_of_each_mode) {
         const char* graphics;
         const char* style;
         int data;  // palette index of the data line
-        png_color rgb;
+        platform::rgb rgb;
     };
     const colour_case cases[] = {
         {"4", "1", 3, {0xFF, 0xFF, 0xFF}},   // the default: dev_max_color, white
@@ -320,9 +320,9 @@ TEST(plot, colours_of_each_mode) {
         for (int x = ref.device_x(1.5); x < ref.device_x(6.5); ++x)
             EXPECT_EQ(p.at(x, y), c.data) << x;
         ASSERT_GT(p.palette.size(), static_cast<std::size_t>(c.data));
-        EXPECT_EQ(p.palette[c.data].red, c.rgb.red);
-        EXPECT_EQ(p.palette[c.data].green, c.rgb.green);
-        EXPECT_EQ(p.palette[c.data].blue, c.rgb.blue);
+        EXPECT_EQ(p.palette[c.data].r, c.rgb.r);
+        EXPECT_EQ(p.palette[c.data].g, c.rgb.g);
+        EXPECT_EQ(p.palette[c.data].b, c.rgb.b);
         // The frame stays in the highest colour.
         EXPECT_EQ(p.at(ref.left(), y), static_cast<int>(p.palette.size()) - 1);
     }
@@ -341,9 +341,9 @@ TEST(plot, markers_in_their_colour) {
     EXPECT_EQ(p.at(cx + 4, cy - 3), 1);
     EXPECT_EQ(p.at(cx - 4, cy + 3), 1);
     EXPECT_EQ(p.at(cx, cy - 3), 0);
-    EXPECT_EQ(p.palette[1].red, 0x55);
-    EXPECT_EQ(p.palette[1].green, 0xFF);
-    EXPECT_EQ(p.palette[1].blue, 0xFF);
+    EXPECT_EQ(p.palette[1].r, 0x55);
+    EXPECT_EQ(p.palette[1].g, 0xFF);
+    EXPECT_EQ(p.palette[1].b, 0xFF);
 }
 
 // ------------------------------------------------------- unusual inputs
@@ -507,8 +507,8 @@ TEST(plot, example_pictures_match_their_goldens) {
         const end_to_end::run_result r = end_to_end::run_kurvo(options);
         ASSERT_EQ(r.status, 0) << r.out;
         const std::string golden = std::string(KURVO_SOURCE_DIR) + "/docs/" + c.name + ".png";
-        const picture expected = end_to_end::read_picture(golden);
-        const picture actual = end_to_end::read_picture(dir + "/actual.png");
+        const picture expected = support::read_png(golden);
+        const picture actual = support::read_png(dir + "/actual.png");
         ASSERT_TRUE(actual.ok);
         if (!expected.ok || !(expected == actual)) {
             const std::string beside =

@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 #include "platform/view.h"
-#include "tests/platform/screen_reference.h"
+#include "tests/support/frame_picture.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ TEST_F(console, key_wait_in_graphics_mode_takes_the_views_key_and_draws_its_echo
     EXPECT_EQ(fake_view::last_screen.width, 320);
     EXPECT_EQ(fake_view::last_screen.index[2], 3) << "the view saw the A drawn before the wait";
     EXPECT_EQ(platform::testing::cursor_column(), 1) << "the echoed key was drawn at the cursor";
-    EXPECT_NE(platform_reference::cell_picture(4, 0, 0), platform_reference::cell_picture(4, 1, 0))
+    EXPECT_NE(support::cell_picture(4, 0, 0), support::cell_picture(4, 1, 0))
         << "the Z stands in cell 0";
     EXPECT_EQ(platform::testing::take_console_output(), "AZ");
 

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <png.h>
 #include <pty.h>
 #include <string>
 #include <utility>
@@ -21,11 +20,12 @@
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 #include "platform/view.h"
-#include "tests/platform/screen_reference.h"
+#include "tests/support/frame_picture.h"
+#include "tests/support/png_picture.h"
 
 namespace {
 
-using platform_reference::set_pixel;
+using support::set_pixel;
 
 // A fresh folder for one test's files.
 std::string scratch_folder() {
@@ -144,74 +144,6 @@ TEST_F(process, console_text_and_a_views_own_output_keep_their_order) {
 
 // ---------------------------------------------------------------- snapshot
 
-struct png_picture {
-    bool ok = false;
-    png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, color_type = 0;
-    std::vector<png_color> palette;
-    std::vector<std::vector<uint8_t>> index;  // one entry per pixel
-};
-
-// The plain data libpng fills in. libpng reports errors by a long jump, so
-// the decoding function below holds nothing with a destructor.
-struct png_raw {
-    png_uint_32 width, height;
-    int bit_depth, color_type;
-    png_color palette[256];
-    int colors;
-    uint8_t pixels[640 * 200];  // one byte a pixel
-    png_bytep rows[200];
-};
-
-bool decode_png(FILE* f, png_raw* raw) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    raw->width = png_get_image_width(png, info);
-    raw->height = png_get_image_height(png, info);
-    raw->bit_depth = png_get_bit_depth(png, info);
-    raw->color_type = png_get_color_type(png, info);
-    if (raw->width > 640 || raw->height > 200) png_error(png, "larger than the screen");
-    png_colorp colors = nullptr;
-    raw->colors = 0;
-    if (png_get_PLTE(png, info, &colors, &raw->colors) != 0) {
-        for (int i = 0; i < raw->colors; ++i) raw->palette[i] = colors[i];
-    }
-    png_set_packing(png);  // one byte a pixel
-    png_read_update_info(png, info);
-    for (png_uint_32 y = 0; y < raw->height; ++y) raw->rows[y] = raw->pixels + y * raw->width;
-    png_read_image(png, raw->rows);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-png_picture read_png(const std::string& path) {
-    png_picture picture;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return picture;
-    auto raw = std::make_unique<png_raw>();
-    bool decoded = decode_png(f, raw.get());
-    std::fclose(f);
-    if (!decoded) return picture;
-    picture.width = raw->width;
-    picture.height = raw->height;
-    picture.bit_depth = raw->bit_depth;
-    picture.color_type = raw->color_type;
-    picture.palette.assign(raw->palette, raw->palette + raw->colors);
-    for (png_uint_32 y = 0; y < raw->height; ++y) {
-        picture.index.emplace_back(raw->rows[y], raw->rows[y] + raw->width);
-    }
-    picture.ok = true;
-    return picture;
-}
-
 TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
     // A 13 by 3 picture at 2 bits a pixel: the width is not a whole number
     // of bytes, so the last byte of a packed row is part padding.
@@ -238,18 +170,17 @@ TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
         ASSERT_NE(f, nullptr);
         std::fwrite(file.data.get(), 1, file.size, f);
         std::fclose(f);
-        png_picture picture = read_png(path);
+        support::png_picture picture = support::read_png(path);
         ASSERT_TRUE(picture.ok);
-        EXPECT_EQ(picture.width, 13u);
-        EXPECT_EQ(picture.height, 3u);
+        EXPECT_EQ(picture.width, 13);
+        EXPECT_EQ(picture.height, 3);
         EXPECT_EQ(picture.bit_depth, 2);
         ASSERT_EQ(picture.palette.size(), 4u);
-        EXPECT_EQ(picture.palette[3].red, 10);
-        EXPECT_EQ(picture.palette[3].blue, 12);
+        EXPECT_EQ(picture.palette[3].r, 10);
+        EXPECT_EQ(picture.palette[3].b, 12);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 13; ++x)
-                EXPECT_EQ(picture.index[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)],
-                          indices[y][x])
+                EXPECT_EQ(picture.at(x, y), indices[y][x])
                     << (one_index_a_byte ? "bytes " : "packed ") << x << "," << y;
     }
     platform::png_bytes none;
@@ -264,8 +195,8 @@ TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
 // reference into video memory: a diagonal, a filled corner, the last pixel,
 // and a band of pixels in a scrambled order of colours.
 void draw_test_picture(int16_t mode) {
-    int width = platform_reference::screen_width(mode);
-    int top = platform_reference::highest_color(mode);
+    int width = support::screen_width(mode);
+    int top = support::highest_color(mode);
     for (int y = 100; y < 110; ++y)
         for (int x = 0; x < width; ++x) set_pixel(mode, x, y, (x * 7 + y * 13 + x / 5) % (top + 1));
     for (int y = 0; y < 200; ++y) set_pixel(mode, y * width / 200, y, 1 + y % top);
@@ -276,7 +207,7 @@ void draw_test_picture(int16_t mode) {
 
 struct snapshot_case {
     int16_t mode;
-    png_uint_32 width;
+    int width;
     int bit_depth;
     std::vector<uint32_t> palette;  // 0xRRGGBB
 };
@@ -290,17 +221,16 @@ const snapshot_case snapshot_cases[] = {
 int16_t snapshot_mode = 0;
 
 void check_snapshot(const snapshot_case& c, const std::string& path) {
-    png_picture picture = read_png(path);
+    support::png_picture picture = support::read_png(path);
     ASSERT_TRUE(picture.ok) << path;
     EXPECT_EQ(picture.width, c.width);
-    EXPECT_EQ(picture.height, 200u);
+    EXPECT_EQ(picture.height, 200);
     EXPECT_EQ(picture.bit_depth, c.bit_depth);
-    EXPECT_EQ(picture.color_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_TRUE(picture.paletted);
     ASSERT_EQ(picture.palette.size(), c.palette.size());
     for (std::size_t i = 0; i < c.palette.size(); ++i) {
-        uint32_t rgb = static_cast<uint32_t>(picture.palette[i].red) << 16 |
-                       static_cast<uint32_t>(picture.palette[i].green) << 8 |
-                       picture.palette[i].blue;
+        uint32_t rgb = static_cast<uint32_t>(picture.palette[i].r) << 16 |
+                       static_cast<uint32_t>(picture.palette[i].g) << 8 | picture.palette[i].b;
         EXPECT_EQ(rgb, c.palette[i]) << "mode " << c.mode << " colour " << i;
     }
     // The expected picture, drawn again into a clean buffer.
@@ -309,9 +239,7 @@ void check_snapshot(const snapshot_case& c, const std::string& path) {
     draw_test_picture(c.mode);
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < static_cast<int>(c.width); ++x)
-            wrong += picture.index[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] !=
-                     platform_reference::pixel(c.mode, x, y);
+        for (int x = 0; x < c.width; ++x) wrong += picture.at(x, y) != support::pixel(c.mode, x, y);
     EXPECT_EQ(wrong, 0) << "mode " << c.mode;
 }
 

@@ -8,15 +8,15 @@
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/view.h"
-#include "tests/platform/screen_reference.h"
+#include "tests/support/frame_picture.h"
 
 namespace {
 
-using platform_reference::cell_picture;
-using platform_reference::highest_color;
-using platform_reference::pixel;
-using platform_reference::set_pixel;
-using platform_reference::text_columns;
+using support::cell_picture;
+using support::highest_color;
+using support::pixel;
+using support::set_pixel;
+using support::text_columns;
 
 class video : public ::testing::Test {
 protected:

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 
-namespace platform_reference {
+namespace support {
 
 inline int row_start(int y) { return (y % 2) * 8192 + (y / 2) * 80; }
 
@@ -32,6 +33,34 @@ inline void set_pixel(int16_t mode, int x, int y, int value) {
     }
 }
 
+// The picture of the current graphics mode written into video memory: one
+// palette index a pixel, row by row from the top (screen_width(mode) by 200).
+inline void set_picture(int16_t mode, const std::vector<uint8_t>& index) {
+    const int width = mode == 6 ? 640 : 320;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < width; ++x)
+            set_pixel(mode, x, y, index[static_cast<std::size_t>(y) * width + x]);
+}
+
+// Rows y0..y1, columns x0..x1 as ASCII art, one text per row ending in a
+// line feed: '#' lit (any colour but 0), '.' colour 0.
+inline std::string frame_art(int16_t mode, int x0, int y0, int x1, int y1) {
+    std::string art;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) art += pixel(mode, x, y) != 0 ? '#' : '.';
+        art += '\n';
+    }
+    return art;
+}
+
+// The number of set bits in the whole frame buffer.
+inline int lit_bits() {
+    int count = 0;
+    for (int i = 0; i < platform::frame_buffer_size; ++i)
+        for (int bit = 0; bit < 8; ++bit) count += (platform::frame_buffer()[i] >> bit) & 1;
+    return count;
+}
+
 inline int screen_width(int16_t mode) { return mode == 6 ? 640 : 320; }
 inline int text_columns(int16_t mode) { return mode == 6 ? 80 : 40; }
 inline int highest_color(int16_t mode) { return mode == 6 ? 1 : 3; }
@@ -50,4 +79,4 @@ inline std::string cell_picture(int16_t mode, int row, int column) {
     return art;
 }
 
-}  // namespace platform_reference
+}  // namespace support
