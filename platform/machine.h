@@ -70,6 +70,7 @@ struct machine_state {
     std::string keys;
     std::size_t next_key = 0;
 
+    bool notes = true;          // KURVO_NOTES is not "off"
     std::string snapshot_path;  // empty: no snapshot
     bool keep_transcript = false;
     std::string transcript_path;

@@ -195,6 +195,60 @@ void write_error(std::string_view message) {
     (void)write_all(STDERR_FILENO, message.data(), message.size());
 }
 
+void write_note(std::string_view text) {
+    if (!machine.notes) return;
+    std::string line = "kurvo: ";
+    line += text;
+    line += '\n';
+    write_error(line);
+}
+
+bool notes_on() { return machine.notes; }
+
+std::string shown(std::string_view word) {
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(word.size());
+    auto escape = [&](uint8_t b) {
+        out += "\\x";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    };
+    for (std::size_t i = 0; i < word.size();) {
+        const auto b = static_cast<uint8_t>(word[i]);
+        if (b < 0x80) {
+            if (b < 0x20 || b == 0x7F)
+                escape(b);
+            else
+                out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 sequence stays whole, unless it is a C1
+        // control (U+0080 to U+009F), which terminals may act on.
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        bool whole = length > 0 && b <= 0xF4 && i + length <= word.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<uint8_t>(word[i + k]) & 0xC0) == 0x80;
+        if (whole) {
+            const auto second = static_cast<uint8_t>(word[i + 1]);
+            // C1 controls, overlong forms, surrogates, beyond U+10FFFF.
+            if ((b == 0xC2 && second < 0xA0) || (b == 0xE0 && second < 0xA0) ||
+                (b == 0xED && second >= 0xA0) || (b == 0xF0 && second < 0x90) ||
+                (b == 0xF4 && second >= 0x90))
+                whole = false;
+        }
+        if (!whole) {
+            escape(b);
+            ++i;
+            continue;
+        }
+        out.append(word.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
 uint8_t* frame_buffer() { return machine.video_memory; }
 
 void set_video_mode(int16_t mode) {
@@ -292,6 +346,8 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
     std::size_t count = 0;
     while (environ != nullptr && environ[count] != nullptr) ++count;
     machine.environment = build_environment_block(environ, count);
+    const char* notes = std::getenv("KURVO_NOTES");
+    machine.notes = notes == nullptr || std::string_view(notes) != "off";
     if (const char* path = setting("KURVO_SNAPSHOT")) machine.snapshot_path = path;
     if (const char* path = setting("KURVO_TRANSCRIPT")) {
         machine.keep_transcript = true;

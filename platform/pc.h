@@ -132,6 +132,18 @@ void add_terminal_restorer(void (*restore)());
 // their order. The bytes are written as given, never as a format.
 void write_error(std::string_view message);
 
+// A note for the user on standard error: "kurvo: ", the text and a line end,
+// through write_error. KURVO_NOTES=off silences every note (and notes_on()
+// is then false); any other value, or none, keeps them.
+void write_note(std::string_view text);
+bool notes_on();
+
+// A word from the user's own input (a file name, an argument, a value) as a
+// note or message shows it: control characters, C1 controls and bytes that
+// are not well-formed UTF-8 become \xNN, so nothing in it can drive the
+// terminal; every other character stays as it is.
+std::string shown(std::string_view word);
+
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);
 

@@ -142,6 +142,37 @@ TEST_F(process, console_text_and_a_views_own_output_keep_their_order) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "banner\n[open][key][close]after\n");
 }
 
+// Notes are the platform's own lines on standard error; KURVO_NOTES=off
+// silences them, and nothing of them reaches the console.
+TEST_F(process, notes_go_to_standard_error_unless_turned_off) {
+    struct notes_case {
+        const char* setting;  // nullptr: unset
+        bool shown;
+    };
+    const notes_case cases[] = {
+        {nullptr, true}, {"off", false}, {"on", true}, {"", true}, {"OFF", true}};
+    for (const notes_case& c : cases) {
+        if (c.setting != nullptr)
+            ::setenv("KURVO_NOTES", c.setting, 1);
+        else
+            ::unsetenv("KURVO_NOTES");
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run([](int, char**) {
+                      platform::console_write("console\n");
+                      EXPECT_EQ(platform::notes_on(),
+                                std::getenv("KURVO_NOTES") == nullptr ||
+                                    std::string(std::getenv("KURVO_NOTES")) != "off");
+                      platform::write_note("a note");
+                  }),
+                  0);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "console\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.shown ? "kurvo: a note\n" : "")
+            << (c.setting != nullptr ? c.setting : "unset");
+    }
+    ::unsetenv("KURVO_NOTES");
+}
+
 // ---------------------------------------------------------------- snapshot
 
 TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
