@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -111,14 +112,36 @@ int raw_key(stream& s) {
 
 // -------------------------------------------------------------- signals
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
-static_assert(std::size(handled_signals) == std::size(decltype(signal_state::previous_actions){}));
+// The signals whose default ends the program, which the program catches to
+// put the terminal back and remove its temporary files first. (KILL and
+// STOP cannot be caught; the ones a fault raises, such as SEGV, are left to
+// their default.)
+constexpr int handled_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
+                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+// A reader that went away is seen as EPIPE where the console is written,
+// and a file grown past the size limit as EFBIG where it is written: each
+// is then the error it is, not the end of the run.
+constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
+static_assert(std::size(handled_signals) + std::size(ignored_signals) ==
+              std::size(decltype(signal_state::previous_actions){}));
+
+sigset_t handled_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : handled_signals) sigaddset(&set, s);
+    return set;
+}
 
 extern "C" void on_fatal_signal(int signal_number) {
     run_terminal_restorers();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
+
+// An exit from inside a library (Xlib ends the process when its display
+// server goes away) still puts the terminal back and removes the temporary
+// files; after a normal end there is nothing left to run.
+extern "C" void at_program_exit() { run_terminal_restorers(); }
 
 }  // namespace
 
@@ -173,21 +196,49 @@ void run_terminal_restorers() {
 
 void install_signal_handlers() {
     if (signals.handlers_installed) return;
+    if (!signals.exit_hook_installed)
+        signals.exit_hook_installed = std::atexit(at_program_exit) == 0;
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
-        ::sigaction(handled_signals[i], &action, &signals.previous_actions[i]);
-    }
+    // One handler at a time: a second signal waits until the first has put
+    // everything back and ended the program.
+    action.sa_mask = handled_set();
+    std::size_t at = 0;
+    for (int s : handled_signals) ::sigaction(s, &action, &signals.previous_actions[at++]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int s : ignored_signals) ::sigaction(s, &ignore, &signals.previous_actions[at++]);
     signals.handlers_installed = true;
 }
 
 void remove_signal_handlers() {
     if (!signals.handlers_installed) return;
-    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
-        ::sigaction(handled_signals[i], &signals.previous_actions[i], nullptr);
-    }
+    std::size_t at = 0;
+    for (int s : handled_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
+    for (int s : ignored_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
     signals.handlers_installed = false;
+}
+
+handled_signals_blocked::handled_signals_blocked() {
+    const sigset_t set = handled_set();
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+handled_signals_blocked::~handled_signals_blocked() {
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void open_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number is this one, the ones below being open.
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 stream* standard_input() { return &machine.standard_input; }
@@ -216,6 +267,7 @@ stream* open_file(const char* name) {
         ::close(fd);
         return nullptr;
     }
+    check_input_file(fd, name);
     auto s = std::make_unique<stream>();
     init_stream(*s, fd, console);
     machine.opened_streams.push_back(std::move(s));

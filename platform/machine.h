@@ -32,15 +32,29 @@ struct stream {
     std::size_t len = 0;
 };
 
-// An output file on its way: bytes go either into a new file beside the
-// real target, renamed into place when all is written, or, for a device,
-// pipe or socket (where nothing partial can be left behind), straight into
-// the target itself.
+// An output file (the snapshot or the transcript), from the start of the run,
+// when the kernel opens what its path names, to the moment its content is in
+// place (output_files.cpp says how).
 struct output_file {
+    const char* setting = "";  // the environment variable that names it
+    const char* what = "";     // how a message names it
+    std::string path = {};     // empty: not asked for
+    bool refused = false;      // the same file as an input or the other output
+    // What the path named at the start: the file opened for writing (never
+    // truncated before the content is whole), or -1 with the folder (O_PATH)
+    // and the name a new file is to get there.
     int fd = -1;
-    std::string target;  // where the file ends up: links followed
-    std::string temp;    // the new file; empty when writing straight
-    int error = 0;       // errno of the first step that failed
+    int folder = -1;
+    std::string name = {};
+    bool through_link = false;      // the name is a link to a file not there yet
+    bool open_later = false;        // a pipe nobody reads yet: opened when written
+    int error = 0;                  // errno of the first step that failed
+    const char* problem = nullptr;  // or a failure that has no errno
+    // While it is written: where the content goes (the target itself, a new
+    // file beside it, or a memory file copied into the target at the end).
+    int content = -1;
+    int content_folder = -1;  // the new file's folder; -1: no new file
+    int slot = 0;             // its entry in signal_state::temporaries
 };
 
 struct machine_state {
@@ -70,13 +84,23 @@ struct machine_state {
     std::string keys;
     std::size_t next_key = 0;
 
-    bool notes = true;          // KURVO_NOTES is not "off"
-    std::string snapshot_path;  // empty: no snapshot
-    bool keep_transcript = false;
-    std::string transcript_path;
+    bool notes = true;  // KURVO_NOTES is not "off"
+
+    // Standard output: a reader that went away (EPIPE) or a write error
+    // stops the console output there; only an error fails the run.
+    bool console_stopped = false;
+    bool console_write_failed = false;
+
+    // The snapshot is taken of this copy of video memory: the screen at the
+    // last key wait in graphics mode, before the key's echo; where no key
+    // was awaited, the screen at the end of graphics mode.
+    uint8_t snapshot_frame[frame_buffer_size] = {};
+    bool snapshot_frame_kept = false;
+
+    output_file snapshot_file{.setting = "KURVO_SNAPSHOT", .what = "snapshot"};
+    output_file transcript_file{.setting = "KURVO_TRANSCRIPT", .what = "transcript"};
     std::string transcript;          // console bytes not yet written to the transcript
     bool file_write_failed = false;  // a snapshot or transcript was not written
-    output_file transcript_file;
 
     // DOS files: the standard input and every file opened (never closed
     // during a run); where the console device "/dev/con" opens.
@@ -100,11 +124,18 @@ struct signal_state {
     // Functions that put the terminal back, run once on every way out.
     void (*restorers[max_terminal_restorers])() = {};
     volatile std::sig_atomic_t restorer_count = 0;
-    // The transcript's temporary file, removed when a signal ends the run.
-    char transcript_temp[4096] = {};
+    // The new files of the snapshot and the transcript not yet in place,
+    // removed when the run ends another way: each by its folder (-1: none)
+    // and its name there.
+    struct temporary_file {
+        volatile std::sig_atomic_t folder = -1;
+        char name[16] = {};
+    };
+    temporary_file temporaries[2];
     // The actions the handlers replaced, put back at the end of a run.
     bool handlers_installed = false;
-    struct sigaction previous_actions[3] = {};
+    struct sigaction previous_actions[12] = {};
+    bool exit_hook_installed = false;
 };
 
 extern signal_state signals;
@@ -128,16 +159,38 @@ void install_signal_handlers();
 void remove_signal_handlers();
 
 // The view's part in the mode changes and key waits (screen.cpp).
-void graphics_started();  // text -> graphics: open the view
-void graphics_ended();    // graphics -> text or exit: close view, snapshot
-int key_from_view();      // graphics mode: the view's key, or -1
+void graphics_started();     // text -> graphics: open the view
+void graphics_ended();       // graphics -> text or exit: close view, snapshot
+int key_from_view();         // graphics mode: the view's key, or -1
+void keep_snapshot_frame();  // the screen now is the one the snapshot keeps
 void detach_view_quietly();
 
-// Output files (output_files.cpp).
+// Handled signals held back while the calling thread makes or renames a
+// temporary file, so that a signal finds it either recorded or gone.
+class handled_signals_blocked {
+public:
+    handled_signals_blocked();
+    ~handled_signals_blocked();
+    handled_signals_blocked(const handled_signals_blocked&) = delete;
+    handled_signals_blocked& operator=(const handled_signals_blocked&) = delete;
+
+private:
+    sigset_t previous_;
+};
+// Descriptors 0, 1 and 2 that arrive closed are opened on /dev/null, so
+// that no file the program opens takes their numbers.
+void open_standard_descriptors();
+
+// Output files (output_files.cpp). start_output_files opens what the
+// settings name and refuses a file that is the file behind a standard
+// descriptor or the other output; check_input_file refuses an output that
+// is a file just opened for reading; close_output_files lets go of what is
+// still open at the end.
+void start_output_files();
+void check_input_file(int fd, const char* name);
+void close_output_files();
 void write_snapshot();
-// The transcript: opened as the run starts, written as it grows, put into
-// place at the end.
-void start_transcript();
+// The transcript: written as it grows, put into place at the end.
 void transcript_output(char c);
 void write_transcript();
 

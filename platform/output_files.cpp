@@ -1,13 +1,37 @@
 // The snapshot (the graphics screen as a PNG file) and the transcript (every
-// console byte), each written completely or not at all.
-#include <array>
-#include <cerrno>
-#include <cstring>
+// console byte), written as a shell redirection, cp and rsync write files.
+//
+// At the start of the run the path is opened for writing by the kernel, which
+// follows links and applies its own checks (link protections, permissions,
+// loops), but nothing is truncated: a file that turns out to be an input or
+// the other output is refused untouched. What the path names decides how the
+// content goes there once it is whole:
+//   - a device, a pipe or a terminal: written straight, as it comes;
+//   - an existing file: a new file is made beside it, in the folder the file
+//     really is in (a link stays a link), given the old one's permission
+//     bits, owner and group, and renamed onto it. Where a rename cannot keep
+//     the file as it was (a second name, a folder that may not be written, an
+//     owner the process may not give) the content is gathered in memory and
+//     then written into the file itself (write_in_place);
+//   - nothing yet: a new file in the path's folder, renamed into place; a
+//     link to a file not there yet makes that file, as a redirection does.
+// The new files' names are short (".kurvo-" and six characters), so a name
+// as long as the system allows still has room beside it, and they are
+// removed on every way out the program has a say in.
 #include <fcntl.h>
-#include <string>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 #include "platform/png_writer.h"
@@ -18,74 +42,16 @@ namespace platform {
 
 namespace {
 
-void open_output(const std::string& path, output_file& out) {
-    out = output_file{};
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        out.target = path;
-        out.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (out.fd < 0) out.error = errno;
-        return;
-    }
-    // A link names the file it points to (which may not exist yet): the new
-    // file goes beside that one, so that the rename replaces the file and
-    // keeps the link.
-    out.target = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat link;
-        if (::lstat(out.target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
-        char to[4096];
-        ssize_t n = ::readlink(out.target.c_str(), to, sizeof to - 1);
-        if (n <= 0) break;
-        to[n] = '\0';
-        std::size_t slash = out.target.rfind('/');
-        out.target = to[0] == '/' || slash == std::string::npos
-                         ? std::string(to)
-                         : out.target.substr(0, slash + 1) + to;
-    }
-    out.temp = out.target + ".XXXXXX";
-    out.fd = ::mkstemp(out.temp.data());
-    if (out.fd < 0) {
-        out.error = errno;
-        out.temp.clear();
-        return;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    // The new file gets the permissions a newly created file would have; a
-    // file system that keeps none is no reason to give up.
-    (void)::fchmod(out.fd, 0666 & ~mask);
-}
+// ------------------------------------------------------------- messages
 
-void append_output(output_file& out, const char* bytes, std::size_t size) {
-    if (out.error == 0 && out.fd >= 0) out.error = write_all(out.fd, bytes, size);
-}
+constexpr char trailing_slash_problem[] = "the name ends in '/', which only a folder's name may";
+constexpr char encoding_problem[] = "cannot encode the picture";
 
-// Closes the file and puts it into place; returns 0 or the first errno.
-int close_output(output_file& out) {
-    if (out.fd >= 0 && ::close(out.fd) != 0 && out.error == 0) out.error = errno;
-    out.fd = -1;
-    if (!out.temp.empty()) {
-        if (out.error == 0 && ::rename(out.temp.c_str(), out.target.c_str()) != 0)
-            out.error = errno;
-        if (out.error != 0) ::unlink(out.temp.c_str());
-        out.temp.clear();
-    }
-    return out.error;
-}
-
-int write_file_whole(const std::string& path, const void* data, std::size_t size) {
-    output_file out;
-    open_output(path, out);
-    append_output(out, static_cast<const char*>(data), size);
-    return close_output(out);
-}
-
-void report_failure(const char* what, const std::string& path, const char* reason) {
+void report_failure(output_file& out, const char* reason) {
     std::string message = "kurvo: cannot write ";
-    message += what;
+    message += out.what;
     message += ' ';
-    message += path;
+    message += shown(out.path);
     message += ": ";
     message += reason;
     message += '\n';
@@ -93,54 +59,428 @@ void report_failure(const char* what, const std::string& path, const char* reaso
     machine.file_write_failed = true;
 }
 
-// The transcript grows with the console output, which a long label at every
-// point can make large: it is written out as it comes, in pieces of this size.
-constexpr std::size_t transcript_piece = 64 * 1024;
-// The new transcript file's name is kept for a signal that ends the program
-// before it is put into place (unlink is safe in a signal handler).
-void remove_unfinished_transcript() {
-    if (signals.transcript_temp[0] != '\0') ::unlink(signals.transcript_temp);
-    signals.transcript_temp[0] = '\0';
+// ------------------------------------------------------------ the files
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
 }
 
+struct identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const identity&) const = default;
+};
+
+identity identity_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// The regular file a descriptor is open on; false for anything else.
+bool regular_file(int fd, identity& id) {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    id = identity_of(st);
+    return true;
+}
+
+// The folder part and the last name of a path without a trailing slash.
+void split_path(std::string_view path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+    folder.assign(slash == std::string_view::npos ? std::string_view(".")
+                  : slash == 0                    ? std::string_view("/")
+                                                  : path.substr(0, slash));
+    name.assign(path.substr(name_start));
+}
+
+int open_folder(const std::string& folder) {
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// What the path names, looked up by the kernel. A pipe nobody reads yet
+// would block the open: it is opened again when written, when a shell's
+// redirection would have waited for its reader.
+void open_output(output_file& out) {
+    if (out.path.back() == '/') {
+        out.problem = trailing_slash_problem;
+        return;
+    }
+    out.fd = ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (out.fd >= 0) {
+        ::fcntl(out.fd, F_SETFL, ::fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
+        return;
+    }
+    if (errno == ENXIO) {
+        out.open_later = true;
+        return;
+    }
+    if (errno != ENOENT) {
+        out.error = errno;
+        return;
+    }
+    // Nothing there yet: a new file, in the folder as the kernel finds it.
+    std::string folder;
+    split_path(out.path, folder, out.name);
+    out.folder = open_folder(folder);
+    if (out.folder < 0) {
+        out.error = errno;
+        return;
+    }
+    struct stat st;
+    out.through_link = ::fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISLNK(st.st_mode);
+}
+
+// The output as a file for comparing: an existing regular file by itself, a
+// file still to be made by its folder and name.
+bool same_output(const output_file& a, const output_file& b) {
+    identity ia, ib;
+    if (regular_file(a.fd, ia) && regular_file(b.fd, ib)) return ia == ib;
+    struct stat fa, fb;
+    return a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
+           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) && a.name == b.name;
+}
+
+// The folder a file opened by fd really is in, and its name there: the
+// path's own folder and name when they name the file itself, else where the
+// kernel says it opened it. False when neither can be confirmed.
+bool real_location(const output_file& out, int& folder, std::string& name) {
+    identity file;
+    if (!regular_file(out.fd, file)) return false;
+    std::string candidates[2];
+    candidates[0] = out.path;
+    char kernel_path[4097];
+    const std::string fd_link = "/proc/self/fd/" + std::to_string(out.fd);
+    const ssize_t n = ::readlink(fd_link.c_str(), kernel_path, sizeof kernel_path);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof kernel_path && kernel_path[0] == '/')
+        candidates[1].assign(kernel_path, static_cast<std::size_t>(n));
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty()) continue;
+        std::string folder_path;
+        split_path(candidate, folder_path, name);
+        folder = open_folder(folder_path);
+        struct stat st;
+        if (folder >= 0 && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            identity_of(st) == file)
+            return true;
+        close_fd(folder);
+    }
+    return false;
+}
+
+// ------------------------------------------------------- new files
+
+// The new file's record is emptied before its name is used again or its
+// folder closed; unlinkat is safe in a signal handler.
+void remove_temporaries() {
+    for (auto& t : signals.temporaries) {
+        const int folder = t.folder;
+        t.folder = -1;
+        if (folder >= 0) ::unlinkat(folder, t.name, 0);
+    }
+}
+
+void temporary_name(char (&name)[16], unsigned attempt) {
+    constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t random[6];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
+                                  (static_cast<unsigned long>(::getpid()) << 16) ^ attempt;
+        for (std::size_t i = 0; i < sizeof random; ++i)
+            random[i] = static_cast<uint8_t>(mix >> (8 * i));
+    }
+    std::memcpy(name, ".kurvo-", 7);
+    for (std::size_t i = 0; i < sizeof random; ++i) name[7 + i] = letters[random[i] % 62];
+    name[13] = '\0';
+}
+
+// Makes the new file in folder, with the permissions a new file gets, or
+// with those, the owner and the group of the file it is to replace. The
+// name is recorded before the file exists and forgotten once it is gone, so
+// that a signal in between removes what there is.
+bool make_temporary(output_file& out, int folder, const struct stat* replaced) {
+    add_terminal_restorer(remove_temporaries);
+    auto& slot = signals.temporaries[out.slot];
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        handled_signals_blocked blocked;
+        temporary_name(slot.name, attempt);
+        slot.folder = folder;
+        const int fd = ::openat(folder, slot.name, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                                replaced != nullptr ? 0600 : 0666);
+        if (fd >= 0) {
+            out.content = fd;
+            out.content_folder = folder;
+            break;
+        }
+        slot.folder = -1;
+        if (errno != EEXIST) {
+            if (out.error == 0) out.error = errno;
+            return false;
+        }
+    }
+    if (out.content < 0) return false;
+    if (replaced == nullptr) return true;
+    struct stat st;
+    const bool kept = ::fstat(out.content, &st) == 0 &&
+                      ((st.st_uid == replaced->st_uid && st.st_gid == replaced->st_gid) ||
+                       ::fchown(out.content, replaced->st_uid, replaced->st_gid) == 0) &&
+                      ::fchmod(out.content, replaced->st_mode & 0777) == 0;
+    return kept;
+}
+
+// The new file is put away: removed unless it was renamed into place, and
+// its folder let go.
+void drop_temporary(output_file& out) {
+    if (out.content_folder < 0) return;
+    auto& slot = signals.temporaries[out.slot];
+    {
+        handled_signals_blocked blocked;
+        if (slot.folder >= 0) ::unlinkat(slot.folder, slot.name, 0);
+        slot.folder = -1;
+    }
+    close_fd(out.content);
+    if (out.content_folder != out.folder) ::close(out.content_folder);
+    out.content_folder = -1;
+}
+
+// Lets go of everything open of the output; a new file not in place goes.
+void let_go(output_file& out) {
+    drop_temporary(out);
+    if (out.content != out.fd) close_fd(out.content);
+    out.content = -1;
+    close_fd(out.fd);
+    close_fd(out.folder);
+    out.name.clear();
+    out.through_link = out.open_later = false;
+}
+
+// Gathers the content in memory, to be written into the file at the end.
+bool gather_in_memory(output_file& out) {
+    out.content = ::memfd_create("kurvo-output", MFD_CLOEXEC);
+    if (out.content < 0 && out.error == 0) out.error = errno;
+    return out.content >= 0;
+}
+
+// ------------------------------------------------------------ writing
+
+// Where the content goes, decided when writing begins.
+void begin_output(output_file& out) {
+    if (out.path.empty() || out.refused || out.error != 0 || out.problem != nullptr) return;
+    if (out.open_later) {
+        do {
+            out.fd = ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        } while (out.fd < 0 && errno == EINTR);
+        if (out.fd < 0) {
+            out.error = errno;
+            return;
+        }
+    }
+    if (out.fd < 0) {
+        if (out.through_link)
+            gather_in_memory(out);
+        else
+            make_temporary(out, out.folder, nullptr);
+        return;
+    }
+    struct stat st;
+    if (::fstat(out.fd, &st) != 0) {
+        out.error = errno;
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.content = out.fd;
+        return;
+    }
+    int folder = -1;
+    std::string name;
+    if (st.st_nlink == 1 && real_location(out, folder, name)) {
+        out.name = name;
+        if (make_temporary(out, folder, &st)) return;
+        if (out.content_folder >= 0)
+            drop_temporary(out);
+        else
+            ::close(folder);
+        out.error = 0;
+    }
+    gather_in_memory(out);
+}
+
+void append_output(output_file& out, const char* bytes, std::size_t size) {
+    if (out.error == 0 && out.content >= 0) out.error = write_all(out.content, bytes, size);
+}
+
+// Copies the content into the file itself, from its start. The room for it
+// is taken first, so that a full disk, a quota or the file-size limit stop
+// the write before any old byte is overwritten: the file is then as it was.
+// A failure after that (an I/O error, a file system that cannot reserve
+// room) leaves the new content's start over the old content's rest.
+int write_in_place(int target, int source) {
+    struct stat st;
+    if (::fstat(source, &st) != 0) return errno;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur)
+        return EFBIG;
+    if (size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    if (::lseek(target, 0, SEEK_SET) != 0) return errno;
+    std::array<char, 65536> chunk;
+    for (off_t at = 0; static_cast<std::size_t>(at) < size;) {
+        const ssize_t n = ::pread(source, chunk.data(), chunk.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        if (const int error = write_all(target, chunk.data(), static_cast<std::size_t>(n)))
+            return error;
+        at += n;
+    }
+    return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
+}
+
+// A file made through a link to a missing file, removed again when it
+// could not be written.
+void remove_made_file(output_file& out) {
+    int folder = -1;
+    std::string name;
+    if (real_location(out, folder, name)) ::unlinkat(folder, name.c_str(), 0);
+    close_fd(folder);
+}
+
+// Puts the content into place and lets go of everything; reports a failure.
+void finish_output(output_file& out) {
+    if (out.content_folder >= 0) {
+        if (out.error == 0) {
+            handled_signals_blocked blocked;
+            auto& slot = signals.temporaries[out.slot];
+            if (::renameat(out.content_folder, slot.name, out.content_folder, out.name.c_str()) ==
+                0)
+                slot.folder = -1;
+            else if (out.fd >= 0)
+                out.error = write_in_place(out.fd, out.content);
+            else
+                out.error = errno;
+        }
+    } else if (out.content >= 0 && out.content != out.fd) {
+        bool made = false;
+        if (out.error == 0 && out.fd < 0) {
+            out.fd = ::openat(out.folder, out.name.c_str(),
+                              O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+            made = out.fd >= 0;
+            if (!made) out.error = errno;
+        }
+        if (out.error == 0) out.error = write_in_place(out.fd, out.content);
+        if (out.error != 0 && made) remove_made_file(out);
+    } else if (out.content >= 0) {
+        if (::close(out.content) != 0 && out.error == 0) out.error = errno;
+        out.content = out.fd = -1;
+    }
+    let_go(out);
+    if (out.problem != nullptr)
+        report_failure(out, out.problem);
+    else if (out.error != 0)
+        report_failure(out, std::strerror(out.error));
+    out.error = 0;
+    out.problem = nullptr;
+}
+
+// ----------------------------------------------------------- refusals
+
+// The output is not written at all: what is open of it goes, unchanged.
+void refuse(output_file& out) {
+    machine.file_write_failed = true;
+    out.refused = true;
+    let_go(out);
+}
+
+void refuse(output_file& out, const std::string& what) {
+    write_error(std::string("kurvo: ") + out.setting + " is " + what + "; nothing written\n");
+    refuse(out);
+}
+
+bool in_use(const output_file& out) { return !out.path.empty() && !out.refused; }
+
 }  // namespace
+
+void start_output_files() {
+    output_file* outputs[] = {&machine.snapshot_file, &machine.transcript_file};
+    for (int i = 0; i < 2; ++i) {
+        outputs[i]->slot = i;
+        if (in_use(*outputs[i])) open_output(*outputs[i]);
+    }
+    output_file& snapshot = machine.snapshot_file;
+    output_file& transcript = machine.transcript_file;
+    if (in_use(snapshot) && in_use(transcript) && same_output(snapshot, transcript)) {
+        write_error(std::string("kurvo: ") + snapshot.setting + " and " + transcript.setting +
+                    " are the same file " + shown(snapshot.path) + "; nothing written\n");
+        refuse(snapshot);
+        refuse(transcript);
+    }
+    constexpr const char* descriptors[] = {"the file behind standard input",
+                                           "the file behind standard output",
+                                           "the file behind standard error"};
+    for (output_file* out : outputs) {
+        identity file;
+        if (!in_use(*out) || !regular_file(out->fd, file)) continue;
+        for (int fd = 0; fd < 3; ++fd) {
+            identity standard;
+            if (regular_file(fd, standard) && standard == file) {
+                refuse(*out, descriptors[fd]);
+                break;
+            }
+        }
+    }
+    machine.transcript.clear();
+    begin_output(transcript);
+}
+
+void check_input_file(int fd, const char* name) {
+    identity input;
+    if (!regular_file(fd, input)) return;
+    for (output_file* out : {&machine.snapshot_file, &machine.transcript_file}) {
+        identity file;
+        if (in_use(*out) && regular_file(out->fd, file) && file == input)
+            refuse(*out, "the data file " + shown(name));
+    }
+}
+
+void close_output_files() {
+    for (output_file* out : {&machine.snapshot_file, &machine.transcript_file}) let_go(*out);
+}
 
 // Video memory already holds every pixel as its palette index, packed as
 // PNG packs it: four pixels a byte, leftmost in bits 7-6, in modes 4 and 5;
 // eight, leftmost in bit 7, in mode 6. So the rows go to the encoder as
 // they are, 80 bytes each at the row's interlaced offset.
 void write_snapshot() {
-    if (!graphics_mode()) return;
+    if (!graphics_mode() || !in_use(machine.snapshot_file)) return;
     int colors = 0;
     const std::array<rgb, 4> palette = mode_palette(machine.mode, &colors);
     const int width = machine.mode == 6 ? 640 : 320;
     const uint8_t* rows[200];
-    for (int y = 0; y < 200; ++y) rows[y] = machine.video_memory + row_offset(y);
+    for (int y = 0; y < 200; ++y) rows[y] = machine.snapshot_frame + row_offset(y);
     png_bytes file;
     const png_picture picture{
         width, 200, colors == 4 ? 2 : 1,
         std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors)), rows};
+    output_file& out = machine.snapshot_file;
     if (!encode_indexed_png(picture, file)) {
-        report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
-        return;
+        out.problem = encoding_problem;
+    } else {
+        begin_output(out);
+        append_output(out, reinterpret_cast<const char*>(file.data.get()), file.size);
     }
-    int error = write_file_whole(machine.snapshot_path, file.data.get(), file.size);
-    if (error != 0) report_failure("snapshot", machine.snapshot_path, std::strerror(error));
-}
-
-void start_transcript() {
-    machine.transcript.clear();
-    open_output(machine.transcript_path, machine.transcript_file);
-    signals.transcript_temp[0] = '\0';
-    if (machine.transcript_file.temp.size() < sizeof signals.transcript_temp) {
-        std::memcpy(signals.transcript_temp, machine.transcript_file.temp.c_str(),
-                    machine.transcript_file.temp.size() + 1);
-        add_terminal_restorer(remove_unfinished_transcript);
-    }
+    finish_output(out);
+    // Ready for the end of a later graphics mode.
+    open_output(out);
 }
 
 void transcript_output(char c) {
     machine.transcript += c;
+    // The transcript grows with the console output, which a long label at
+    // every point can make large: it is written out as it comes.
+    constexpr std::size_t transcript_piece = 64 * 1024;
     if (machine.transcript.size() >= transcript_piece) {
         append_output(machine.transcript_file, machine.transcript.data(),
                       machine.transcript.size());
@@ -149,11 +489,30 @@ void transcript_output(char c) {
 }
 
 void write_transcript() {
-    append_output(machine.transcript_file, machine.transcript.data(), machine.transcript.size());
+    output_file& out = machine.transcript_file;
+    if (!in_use(out)) return;
+    append_output(out, machine.transcript.data(), machine.transcript.size());
     machine.transcript.clear();
-    int error = close_output(machine.transcript_file);
-    signals.transcript_temp[0] = '\0';
-    if (error != 0) report_failure("transcript", machine.transcript_path, std::strerror(error));
+    finish_output(out);
 }
+
+namespace testing {
+
+bool write_snapshot(const std::string& path) {
+    output_file kept = std::move(machine.snapshot_file);
+    const bool failed_before = machine.file_write_failed;
+    machine.snapshot_file = output_file{.setting = kept.setting, .what = kept.what, .path = path};
+    machine.file_write_failed = false;
+    std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
+    open_output(machine.snapshot_file);
+    platform::write_snapshot();
+    let_go(machine.snapshot_file);
+    const bool written = !machine.file_write_failed;
+    machine.snapshot_file = std::move(kept);
+    machine.file_write_failed = failed_before || !written;
+    return written;
+}
+
+}  // namespace testing
 
 }  // namespace platform

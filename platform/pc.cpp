@@ -157,6 +157,7 @@ std::string build_environment_block(const char* const* entries, std::size_t coun
 // test the console is captured and the keys come from the test.
 void power_on(bool under_test) {
     close_files();
+    close_output_files();
     machine = machine_state{};
     machine.environment.assign(1, '\0');  // an empty environment block
     machine.capture = under_test;
@@ -171,12 +172,26 @@ const char* setting(const char* name) {
 int finish_process(int status) {
     if (is_graphics(machine.mode)) graphics_ended();
     detach_view_quietly();
-    if (machine.keep_transcript) write_transcript();
+    write_transcript();
     flush_console();
+    close_output_files();
     run_terminal_restorers();
     remove_signal_handlers();
-    if (machine.file_write_failed && status == 0) status = 1;
+    if ((machine.file_write_failed || machine.console_write_failed) && status == 0) status = 1;
     return status;
+}
+
+// Standard output failed: nothing more is written to it. A reader that went
+// away (EPIPE) is no fault of the run; any other error is reported and fails
+// it.
+void stop_console(int error) {
+    machine.console_stopped = true;
+    if (error == EPIPE) return;
+    machine.console_write_failed = true;
+    std::string message = "kurvo: cannot write standard output: ";
+    message += std::strerror(error);
+    message += '\n';
+    write_error(message);
 }
 
 }  // namespace
@@ -185,13 +200,16 @@ int text_columns() { return machine.mode == 4 || machine.mode == 5 ? 40 : 80; }
 
 void flush_console() {
     if (machine.capture || machine.console_out.empty()) return;
-    // Nowhere left to say it when the standard output fails.
-    (void)write_all(STDOUT_FILENO, machine.console_out.data(), machine.console_out.size());
-    machine.console_out.clear();
+    std::string pending;
+    pending.swap(machine.console_out);
+    if (machine.console_stopped) return;
+    if (const int error = write_all(STDOUT_FILENO, pending.data(), pending.size()))
+        stop_console(error);
 }
 
 void write_error(std::string_view message) {
     flush_console();
+    // Nowhere left to say it when the standard error fails.
     (void)write_all(STDERR_FILENO, message.data(), message.size());
 }
 
@@ -277,7 +295,7 @@ void set_cursor_position(int16_t /*page*/, int16_t row, int16_t column) {
 }
 
 void console_output(char c) {
-    if (machine.keep_transcript) transcript_output(c);
+    if (machine.transcript_file.content >= 0) transcript_output(c);
     if (machine.capture) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
@@ -343,19 +361,18 @@ uint8_t port_in(uint16_t port) {
 
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
     power_on(false);
+    open_standard_descriptors();
     std::size_t count = 0;
     while (environ != nullptr && environ[count] != nullptr) ++count;
     machine.environment = build_environment_block(environ, count);
     const char* notes = std::getenv("KURVO_NOTES");
     machine.notes = notes == nullptr || std::string_view(notes) != "off";
-    if (const char* path = setting("KURVO_SNAPSHOT")) machine.snapshot_path = path;
-    if (const char* path = setting("KURVO_TRANSCRIPT")) {
-        machine.keep_transcript = true;
-        machine.transcript_path = path;
-        start_transcript();
-    }
-    reset_files(true);
+    // The handlers are in place before the first temporary file is made.
     install_signal_handlers();
+    if (const char* path = setting("KURVO_SNAPSHOT")) machine.snapshot_file.path = path;
+    if (const char* path = setting("KURVO_TRANSCRIPT")) machine.transcript_file.path = path;
+    start_output_files();
+    reset_files(true);
     attach_view(view_from_setting(std::getenv("KURVO_DISPLAY")));
 
     int status = 0;
@@ -413,18 +430,6 @@ std::span<const uint8_t> bytes_after_frame_buffer() {
     const auto* record = reinterpret_cast<const uint8_t*>(&machine);
     if (record != machine.video_memory) return {};  // the buffer no longer comes first
     return {record + frame_buffer_size, sizeof machine - frame_buffer_size};
-}
-
-bool write_snapshot(const std::string& path) {
-    const std::string kept = machine.snapshot_path;
-    const bool failed_before = machine.file_write_failed;
-    machine.snapshot_path = path;
-    machine.file_write_failed = false;
-    platform::write_snapshot();
-    const bool written = !machine.file_write_failed;
-    machine.snapshot_path = kept;
-    machine.file_write_failed = failed_before || !written;
-    return written;
 }
 
 }  // namespace testing

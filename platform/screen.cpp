@@ -121,14 +121,26 @@ void attach_view(const view* v) {
 
 const view* attached_view() { return machine.attached_view; }
 
-void graphics_started() { open_view(); }
+void graphics_started() {
+    machine.snapshot_frame_kept = false;
+    open_view();
+}
 
 void graphics_ended() {
-    if (!machine.snapshot_path.empty()) write_snapshot();
+    if (!machine.snapshot_frame_kept) keep_snapshot_frame();
+    write_snapshot();
     close_view();
 }
 
+void keep_snapshot_frame() {
+    std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
+    machine.snapshot_frame_kept = true;
+}
+
+// The screen as the person sees it while the key is awaited is the one the
+// snapshot keeps.
 int key_from_view() {
+    keep_snapshot_frame();
     if (machine.attached_view == nullptr) return -1;
     flush_console();
     int key = machine.attached_view->await_key(current_screen());
