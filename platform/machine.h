@@ -40,6 +40,7 @@ struct output_file {
     const char* what = "";     // how a message names it
     std::string path = {};     // empty: not asked for
     bool refused = false;      // the same file as an input or the other output
+    bool opened = false;       // the path has been looked up (open_output)
     // What the path named at the start: the file opened for writing (never
     // truncated before the content is whole), or -1 with the folder (O_PATH)
     // and the name a new file is to get there.

@@ -100,6 +100,7 @@ int open_folder(const std::string& folder) {
 // would block the open: it is opened again when written, when a shell's
 // redirection would have waited for its reader.
 void open_output(output_file& out) {
+    out.opened = true;
     if (out.path.back() == '/') {
         out.problem = trailing_slash_problem;
         return;
@@ -252,7 +253,7 @@ void let_go(output_file& out) {
     close_fd(out.fd);
     close_fd(out.folder);
     out.name.clear();
-    out.through_link = out.open_later = false;
+    out.through_link = out.open_later = out.opened = false;
 }
 
 // Gathers the content in memory, to be written into the file at the end.
@@ -465,6 +466,8 @@ void write_snapshot() {
         width, 200, colors == 4 ? 2 : 1,
         std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors)), rows};
     output_file& out = machine.snapshot_file;
+    // The end of a second graphics mode looks the path up again.
+    if (!out.opened) open_output(out);
     if (!encode_indexed_png(picture, file)) {
         out.problem = encoding_problem;
     } else {
@@ -472,8 +475,6 @@ void write_snapshot() {
         append_output(out, reinterpret_cast<const char*>(file.data.get()), file.size);
     }
     finish_output(out);
-    // Ready for the end of a later graphics mode.
-    open_output(out);
 }
 
 void transcript_output(char c) {
@@ -504,9 +505,7 @@ bool write_snapshot(const std::string& path) {
     machine.snapshot_file = output_file{.setting = kept.setting, .what = kept.what, .path = path};
     machine.file_write_failed = false;
     std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
-    open_output(machine.snapshot_file);
     platform::write_snapshot();
-    let_go(machine.snapshot_file);
     const bool written = !machine.file_write_failed;
     machine.snapshot_file = std::move(kept);
     machine.file_write_failed = failed_before || !written;

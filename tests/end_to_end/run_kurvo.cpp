@@ -5,7 +5,9 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace end_to_end {
 
@@ -34,6 +37,54 @@ long resident_high_water_kb(pid_t pid) {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
+}
+
+// Opens path as descriptor fd, for reading or appending.
+void open_as(const std::string& path, int fd, bool write) {
+    const int opened = open(path.c_str(), write ? O_WRONLY | O_APPEND : O_RDONLY);
+    if (opened < 0) _exit(124);
+    dup2(opened, fd);
+    close(opened);
+}
+
+// Follows the traced program from its exec, system call by system call, to
+// the first call at which the interruption is due; sends the signal there
+// and lets the program go once the signal is being delivered. Returns true
+// with the wait status when the program ended while followed.
+bool follow_until_interrupted(pid_t pid, const interruption& interrupt, int& wstatus) {
+    if (waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) return true;  // the exec stop
+    ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    system_call call;
+    bool sent = false;
+    int pass_on = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, pid, 0, pass_on) != 0) return false;
+        pass_on = 0;
+        if (waitpid(pid, &wstatus, 0) != pid) return false;
+        if (WIFEXITED(wstatus) || WIFSIGNALED(wstatus)) return true;
+        const int stop = WSTOPSIG(wstatus);
+        if (stop == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info{};
+            ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+            if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+                call.number = static_cast<long>(info.entry.nr);
+                for (int i = 0; i < 6; ++i) call.args[i] = info.entry.args[i];
+                if (!sent && interrupt.at(call)) {
+                    kill(pid, interrupt.signal);
+                    sent = true;
+                }
+            } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && call.number == SYS_openat &&
+                       (call.args[2] & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
+                       info.exit.rval >= 0) {
+                call.made_files.push_back(info.exit.rval);
+            }
+        } else if (sent && stop == interrupt.signal) {
+            ptrace(PTRACE_DETACH, pid, 0, stop);
+            return false;
+        } else {
+            pass_on = stop;  // another signal: delivered as it came
+        }
+    }
 }
 
 }  // namespace
@@ -74,10 +125,20 @@ run_result run_kurvo(const run_options& options) {
         } else {
             dup2(in_pipe[0], 0);
         }
+        if (!options.stdin_file.empty()) open_as(options.stdin_file, 0, false);
         if (options.address_space_limit > 0) {
             const rlimit limit{options.address_space_limit, options.address_space_limit};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.file_size_limit > 0) {
+            const rlimit limit{options.file_size_limit, options.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.interrupt.signal != 0) {
+            const rlimit no_core{0, 0};  // QUIT, XCPU and others would leave one
+            setrlimit(RLIMIT_CORE, &no_core);
+        }
+        if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(124);
         if (options.unprivileged && geteuid() == 0) {
             const gid_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
@@ -86,8 +147,12 @@ run_result run_kurvo(const run_options& options) {
         }
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
+        if (!options.stdout_file.empty()) open_as(options.stdout_file, 1, true);
+        if (!options.stderr_file.empty()) open_as(options.stderr_file, 2, true);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
+        for (int fd : options.closed_fds) close(fd);
+        if (options.interrupt.signal != 0) ptrace(PTRACE_TRACEME, 0, 0, 0);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -111,51 +176,68 @@ run_result run_kurvo(const run_options& options) {
         in_pipe[1] = -1;
     }
     bool out_open = true, err_open = true;
-    auto start = std::chrono::steady_clock::now();
-    char buffer[65536];
-    while (out_open || err_open) {
-        double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > options.time_limit) {
-            kill(pid, SIGKILL);
-            result.timed_out = true;
-            break;
-        }
-        pollfd fds[3];
-        int n = 0;
-        if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};
-        if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
-        if (in_pipe[1] >= 0) fds[n++] = {in_pipe[1], POLLOUT, 0};
-        poll(fds, n, 50);
-        result.max_rss_kb = std::max(result.max_rss_kb, resident_high_water_kb(pid));
-        for (int i = 0; i < n; ++i) {
-            if (!fds[i].revents) continue;
-            if (fds[i].fd == in_pipe[1]) {
-                ssize_t w = write(in_pipe[1], input.data() + written, input.size() - written);
-                if (w > 0) written += static_cast<size_t>(w);
-                if (w < 0 && errno != EAGAIN) written = input.size();
-                if (written >= input.size()) {
-                    close(in_pipe[1]);
-                    in_pipe[1] = -1;
+    if (options.stdout_reader_gone) {
+        close(out_pipe[0]);
+        out_open = false;
+    }
+    // The pipes are served while the program runs, by a thread of their own
+    // while the program is followed (only the thread that started it may
+    // follow it).
+    auto serve_pipes = [&] {
+        auto start = std::chrono::steady_clock::now();
+        char buffer[65536];
+        while (out_open || err_open) {
+            double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (elapsed > options.time_limit) {
+                kill(pid, SIGKILL);
+                result.timed_out = true;
+                break;
+            }
+            pollfd fds[3];
+            int n = 0;
+            if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};
+            if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
+            if (in_pipe[1] >= 0) fds[n++] = {in_pipe[1], POLLOUT, 0};
+            poll(fds, n, 50);
+            result.max_rss_kb = std::max(result.max_rss_kb, resident_high_water_kb(pid));
+            for (int i = 0; i < n; ++i) {
+                if (!fds[i].revents) continue;
+                if (fds[i].fd == in_pipe[1]) {
+                    ssize_t w = write(in_pipe[1], input.data() + written, input.size() - written);
+                    if (w > 0) written += static_cast<size_t>(w);
+                    if (w < 0 && errno != EAGAIN) written = input.size();
+                    if (written >= input.size()) {
+                        close(in_pipe[1]);
+                        in_pipe[1] = -1;
+                    }
+                    continue;
                 }
-                continue;
-            }
-            ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
-            if (r > 0) {
-                (fds[i].fd == out_pipe[0] ? result.out : result.err).append(buffer, r);
-            } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-                if (fds[i].fd == out_pipe[0])
-                    out_open = false;
-                else
-                    err_open = false;
+                ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
+                if (r > 0) {
+                    (fds[i].fd == out_pipe[0] ? result.out : result.err).append(buffer, r);
+                } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    if (fds[i].fd == out_pipe[0])
+                        out_open = false;
+                    else
+                        err_open = false;
+                }
             }
         }
+    };
+    int wstatus = 0;
+    bool reaped = false;
+    if (options.interrupt.signal != 0) {
+        std::thread pipes(serve_pipes);
+        reaped = follow_until_interrupted(pid, options.interrupt, wstatus);
+        pipes.join();
+    } else {
+        serve_pipes();
     }
     if (in_pipe[1] >= 0) close(in_pipe[1]);
-    close(out_pipe[0]);
+    if (!options.stdout_reader_gone) close(out_pipe[0]);
     close(err_pipe[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    if (!reaped) waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus))
         result.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))

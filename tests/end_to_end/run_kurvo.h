@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,18 +18,44 @@ struct run_result {
                              // read while it ran (0 if it ended too soon)
 };
 
+// A system call the program enters, as the test sees it (followed with
+// ptrace): its number, its arguments, and the descriptors of the files the
+// program has made so far (openat with O_CREAT and O_EXCL), in order.
+struct system_call {
+    long number = -1;
+    uint64_t args[6] = {};
+    std::vector<int64_t> made_files;
+};
+
+// A signal sent to the program as it enters the first system call for which
+// at is true; the program is no longer followed once the signal is on its
+// way. Its output up to that moment must fit in the pipes.
+struct interruption {
+    int signal = 0;  // 0: none
+    std::function<bool(const system_call&)> at;
+};
+
 struct run_options {
-    std::vector<std::string> args;   // words after the program name
-    std::vector<std::string> env;    // NAME=value; the child gets only these
-                                     // (plus KURVO_DISPLAY=none unless given)
-    std::string stdin_data;          // fed to the standard input
-    bool stdin_closed = false;       // no standard input at all (/dev/null)
-    double time_limit = 10.0;        // seconds
-    size_t address_space_limit = 0;  // bytes of address space for the child
-                                     // (RLIMIT_AS); 0 for no limit
-    bool unprivileged = false;       // when run as root, the child runs as the
-                                     // user nobody, so that file permissions
-                                     // apply to it (see unprivileged_cannot_run)
+    std::vector<std::string> args;    // words after the program name
+    std::vector<std::string> env;     // NAME=value; the child gets only these
+                                      // (plus KURVO_DISPLAY=none unless given)
+    std::string stdin_data;           // fed to the standard input
+    bool stdin_closed = false;        // no standard input at all (/dev/null)
+    double time_limit = 10.0;         // seconds
+    size_t address_space_limit = 0;   // bytes of address space for the child
+                                      // (RLIMIT_AS); 0 for no limit
+    bool unprivileged = false;        // when run as root, the child runs as the
+                                      // user nobody, so that file permissions
+                                      // apply to it (see unprivileged_cannot_run)
+    std::string working_dir;          // where the program runs; "": the test's
+    std::string stdin_file;           // files opened as the standard streams in
+    std::string stdout_file;          // place of the pipes (output appended);
+    std::string stderr_file;          // "": the pipe
+    std::vector<int> closed_fds;      // descriptors closed before the program runs
+    bool stdout_reader_gone = false;  // the reader of the standard output has
+                                      // left before the program writes
+    size_t file_size_limit = 0;       // RLIMIT_FSIZE in bytes; 0 for none
+    interruption interrupt;
 };
 
 // The status of an unprivileged run when the user nobody may not run the
