@@ -305,6 +305,42 @@ TEST_F(process, snapshot_when_text_mode_returns_before_the_screen_is_cleared) {
     check_snapshot(c, path);
 }
 
+// A view that shows nothing and answers every key wait with the key k.
+constexpr platform::view key_view{"k", [](int16_t) { return true; },
+                                  [](const platform::screen_image&) { return int{'k'}; }, [] {}};
+
+// The snapshot is the picture the person saw while the key was awaited: the
+// key's echo, drawn into the top left cell afterwards, is on the emulated
+// screen and in the transcript, but not in the snapshot, whichever key it
+// was.
+TEST_F(process, the_snapshot_is_the_screen_at_the_key_wait_before_the_echo) {
+    static bool echo_drawn;
+    const snapshot_case& c = snapshot_cases[0];
+    std::string folder = scratch_folder();
+    std::string path = folder + "/plot.png";
+    ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+    ::setenv("KURVO_TRANSCRIPT", (folder + "/run.txt").c_str(), 1);
+    echo_drawn = false;
+    EXPECT_EQ(run([](int, char**) {
+                  platform::set_video_mode(4);
+                  draw_test_picture(4);
+                  platform::attach_view(&key_view);
+                  std::vector<int> cell;
+                  for (int y = 0; y < 8; ++y)
+                      for (int x = 0; x < 8; ++x) cell.push_back(support::pixel(4, x, y));
+                  EXPECT_EQ(platform::read_key_with_echo(), 'k');
+                  for (int y = 0; y < 8; ++y)
+                      for (int x = 0; x < 8; ++x)
+                          echo_drawn |=
+                              cell[static_cast<std::size_t>(y * 8 + x)] != support::pixel(4, x, y);
+                  platform::set_video_mode(3);
+              }),
+              0);
+    EXPECT_TRUE(echo_drawn);
+    EXPECT_EQ(read_whole_file(folder + "/run.txt"), "k");
+    check_snapshot(c, path);
+}
+
 TEST_F(process, no_snapshot_without_graphics_mode) {
     std::string folder = scratch_folder();
     ::setenv("KURVO_SNAPSHOT", (folder + "/plot.png").c_str(), 1);
@@ -364,12 +400,6 @@ TEST_F(process, a_snapshot_over_a_folder_leaves_no_partial_file) {
     EXPECT_EQ(err.rfind("kurvo: cannot write snapshot " + path + ": ", 0), 0u) << err;
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"}) << "no temporary left";
 }
-
-// -------------------------------------------------------------- transcript
-
-// A view that shows nothing and answers every key wait with the key k.
-constexpr platform::view key_view{"k", [](int16_t) { return true; },
-                                  [](const platform::screen_image&) { return int{'k'}; }, [] {}};
 
 TEST_F(process, transcript_holds_every_console_byte_in_order) {
     std::string path = scratch_folder() + "/run.txt";
@@ -469,11 +499,35 @@ void run_until_signal() {
 
 TEST(process_signals, a_signal_restores_the_terminal_and_ends_the_program) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                              SIGVTALRM, SIGPROF}) {
         raised_signal = signal_number;
         EXPECT_EXIT(run_until_signal(), ::testing::KilledBySignal(signal_number), "restored")
             << "signal " << signal_number;
     }
+}
+
+// A reader that went away and a file grown past its size limit are errors
+// where they are written, not the end of the run; after the run the
+// signals are as they were.
+void run_raising_pipe_and_file_size() {
+    char name[] = "kurvo";
+    char* argv[] = {name, nullptr};
+    ::setenv("KURVO_DISPLAY", "none", 1);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const int status = platform::run_program(1, argv, [](int, char**) {
+        std::raise(SIGPIPE);
+        std::raise(SIGXFSZ);
+    });
+    struct sigaction pipe_action {};
+    ::sigaction(SIGPIPE, nullptr, &pipe_action);
+    std::exit(status == 0 && pipe_action.sa_handler == SIG_DFL ? 7 : 8);
+}
+
+TEST(process_signals, sigpipe_and_sigxfsz_do_not_end_the_run) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_raising_pipe_and_file_size(), ::testing::ExitedWithCode(7), "");
 }
 
 // The program run in a child process whose standard streams the setup
