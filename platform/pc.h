@@ -37,7 +37,9 @@ uint8_t* frame_buffer();
 // Function 0: set video mode 3 (80x25 text), 4, 5 (320x200, 2 bits a pixel)
 // or 6 (640x200, 1 bit a pixel); any other number sets mode 3. Clears the
 // frame buffer and homes the cursor. Leaving a graphics mode first saves the
-// picture (KURVO_SNAPSHOT) and closes the view.
+// picture (KURVO_SNAPSHOT: the screen as it was at the last key wait in that
+// mode, before the key's echo, or as it is now when no key was awaited) and
+// closes the view.
 void set_video_mode(int16_t mode);
 int16_t video_mode();
 bool graphics_mode();  // mode 4, 5 or 6
@@ -95,7 +97,9 @@ struct stream;
 stream* standard_input();
 // Opens a file for reading; nullptr when it cannot be opened (a folder
 // cannot). The exact name "/dev/con" is the console device: the controlling
-// terminal, and nullptr when the process has none.
+// terminal, and nullptr when the process has none. A file opened that is
+// the snapshot's or the transcript's file makes that output refused: it is
+// not written, and the run ends with status 1.
 stream* open_file(const char* name);
 // Reads one line into buffer (at most size - 1 characters and a zero): a
 // carriage return is dropped, a line feed ends the line and stays in it,
@@ -120,8 +124,9 @@ struct program_exit {
 };
 
 // Registers a function that puts the terminal back as it was; every one
-// registered runs once on every way out: normal end, error end, SIGINT,
-// SIGTERM, SIGHUP. Registering one already registered changes nothing.
+// registered runs once on every way out: normal end, error end, an exit from
+// inside a library, and the signals INT, TERM, HUP, QUIT, ALRM, USR1, USR2,
+// XCPU, VTALRM and PROF. Registering one already registered changes nothing.
 // There is room for max_terminal_restorers; registering more is a fault of
 // the program, which then stops at once (abort) with a message.
 constexpr int max_terminal_restorers = 16;
@@ -150,7 +155,10 @@ std::string shown(std::string_view word);
 // The process entry: sets the platform up from the process (environment,
 // standard streams, settings KURVO_DISPLAY, KURVO_SNAPSHOT, KURVO_TRANSCRIPT),
 // runs entry, and finishes: snapshot if still in graphics mode, flush,
-// terminal restored. Returns the exit status for main.
+// transcript, terminal restored. Returns the exit status for main: 1 in
+// place of 0 when an output file or the standard output could not be
+// written (a reader of the standard output that went away is no error).
+// SIGPIPE and SIGXFSZ are ignored while it runs.
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv));
 
 // --------------------------------------------------------------- test seam

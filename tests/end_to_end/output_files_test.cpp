@@ -148,15 +148,16 @@ run_options options_for(const std::string& data_file, std::vector<std::string> e
 // nothing where it points: no partial or temporary file, no link replaced.
 // The other file is written whole all the same.
 enum class broken_path {
-    missing_folder,      // the folder does not exist
-    is_directory,        // the path names a directory
-    unwritable_folder,   // the folder may not be written (run as nobody)
-    unwritable_file,     // the file may not be written, its folder may (run as nobody)
-    slash_after_name,    // "name/" where nothing is
-    slash_after_folder,  // "folder/" for an existing folder
-    link_loop,           // a -> b -> a
-    long_link_chain,     // 45 links to a file, more than the kernel follows
-    over_size_limit,     // the file-size limit (ulimit -f) is smaller than the file
+    missing_folder,        // the folder does not exist
+    is_directory,          // the path names a directory
+    unwritable_folder,     // the folder may not be written (run as nobody)
+    unwritable_file,       // the file may not be written, its folder may (run as nobody)
+    slash_after_name,      // "name/" where nothing is
+    slash_after_folder,    // "folder/" for an existing folder
+    link_loop,             // a -> b -> a
+    long_link_chain,       // 45 links to a file, more than the kernel follows
+    over_size_limit,       // the file-size limit (ulimit -f) is smaller than the file
+    link_over_size_limit,  // the same through a link to a file not there yet
 };
 
 struct failure_case {
@@ -179,6 +180,8 @@ constexpr failure_case failure_cases[] = {
     // SIGXFSZ would end the run with a half-written file: it is ignored, and
     // the write fails with the error it is.
     {"over_the_file_size_limit", broken_path::over_size_limit, EFBIG},
+    // The file made through the link goes again.
+    {"through_a_link_over_the_file_size_limit", broken_path::link_over_size_limit, EFBIG},
 };
 
 void PrintTo(const output_setting& s, std::ostream* os) { *os << s.variable; }
@@ -238,6 +241,10 @@ TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
         break;
     case broken_path::over_size_limit:
         break;
+    case broken_path::link_over_size_limit:
+        ASSERT_EQ(symlink("made", (out + "/link").c_str()), 0);
+        path = out + "/link";
+        break;
     }
     if (unprivileged) {
         ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
@@ -249,7 +256,9 @@ TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
     const std::string other_path = dir + (is_snapshot(other) ? "/snapshot.png" : "/transcript.txt");
     run_options options = options_for(dir + "/data.txt", {setting(failing, path)});
     // The limit is below either file's size: the other file is not asked for.
-    if (c.path == broken_path::over_size_limit)
+    const bool limited =
+        c.path == broken_path::over_size_limit || c.path == broken_path::link_over_size_limit;
+    if (limited)
         options.file_size_limit = 64;
     else
         options.env.push_back(setting(other, other_path));
@@ -264,7 +273,7 @@ TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
     EXPECT_EQ(r.err, "kurvo: cannot write " + std::string(failing.what) + " " + path + ": " +
                          (c.reason != 0 ? std::strerror(c.reason) : slash_problem) + "\n");
     EXPECT_EQ(listing(out), before) << "a file was changed, or a partial or temporary file left";
-    if (c.path != broken_path::over_size_limit) {
+    if (!limited) {
         EXPECT_TRUE(holds_output(read_file(other_path), other)) << "the other file is whole";
     }
 }
