@@ -1,5 +1,5 @@
 // The terminal views: kitty images, sixel images and Unicode half blocks.
-#include "platform/view_terminal.h"
+#include "views/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,9 +20,13 @@
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 #include "platform/posix_io.h"
-#include "platform/view_image.h"
+#include "views/fitting.h"
 
-namespace platform {
+namespace views {
+
+using platform::rgb;
+using platform::screen_image;
+using platform::write_all;
 
 namespace {
 
@@ -169,9 +173,9 @@ std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>&
     }
     std::vector<const uint8_t*> rows(static_cast<size_t>(picture.height));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = packed.data() + y * row_bytes;
-    png_bytes png;
-    if (!encode_indexed_png(picture.width, picture.height, depth, palette, colors, rows.data(),
-                            false, png))
+    platform::png_bytes png;
+    if (!platform::encode_indexed_png(picture.width, picture.height, depth, palette, colors,
+                                      rows.data(), false, png))
         return {};
     const std::string payload =
         base64(std::string_view(reinterpret_cast<const char*>(png.data.get()), png.size));
@@ -537,7 +541,7 @@ bool open_terminal(terminal_graphics kind) {
     // registers again (a second registration is ignored).
     terminal.saved_valid = ::tcgetattr(terminal.in_fd, &terminal.saved) == 0;
     terminal.restore_text = restore_normal;
-    add_terminal_restorer(restore_terminal);
+    platform::add_terminal_restorer(restore_terminal);
     terminal.active = 1;
 
     // Keys without Enter and without echo; Enter arrives as a carriage
@@ -620,14 +624,14 @@ bool open_kitty(int16_t) { return open_terminal(terminal_graphics::kitty); }
 bool open_sixel(int16_t) { return open_terminal(terminal_graphics::sixel); }
 bool open_blocks(int16_t) { return open_terminal(terminal_graphics::blocks); }
 
-constexpr view best_view{"terminal", open_best, await_terminal_key, close_terminal};
-constexpr view kitty_view{"kitty", open_kitty, await_terminal_key, close_terminal};
-constexpr view sixel_view{"sixel", open_sixel, await_terminal_key, close_terminal};
-constexpr view blocks_view{"blocks", open_blocks, await_terminal_key, close_terminal};
+constexpr platform::view best_view{"terminal", open_best, await_terminal_key, close_terminal};
+constexpr platform::view kitty_view{"kitty", open_kitty, await_terminal_key, close_terminal};
+constexpr platform::view sixel_view{"sixel", open_sixel, await_terminal_key, close_terminal};
+constexpr platform::view blocks_view{"blocks", open_blocks, await_terminal_key, close_terminal};
 
 }  // namespace
 
-const view* terminal_view(terminal_graphics kind) {
+const platform::view* terminal_view(terminal_graphics kind) {
     switch (kind) {
     case terminal_graphics::kitty:
         return &kitty_view;
@@ -641,4 +645,4 @@ const view* terminal_view(terminal_graphics kind) {
     return &best_view;
 }
 
-}  // namespace platform
+}  // namespace views

@@ -15,7 +15,7 @@
 
 #include "platform/view.h"
 
-namespace platform {
+namespace views {
 
 // A picture of palette indices, row by row from the top.
 struct index_picture {
@@ -27,14 +27,14 @@ struct index_picture {
 // A sixel image: colour register i holds palette entry i, every pixel is
 // painted by exactly one register, and the raster attributes give the size
 // with square pixels.
-std::string encode_sixel(const index_picture& picture, const std::array<rgb, 4>& palette,
+std::string encode_sixel(const index_picture& picture, const std::array<platform::rgb, 4>& palette,
                          int colors);
 
 // A kitty graphics image placed at the cursor without moving it: an indexed
 // PNG (one entry per palette colour) sent in base64 chunks of at most 4096
 // bytes, with the terminal's answers suppressed. Preceded by the removal of
 // earlier images.
-std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>& palette,
+std::string encode_kitty(const index_picture& picture, const std::array<platform::rgb, 4>& palette,
                          int colors);
 
 // Upper half blocks, two picture rows a character cell: the top pixel is the
@@ -42,12 +42,12 @@ std::string encode_kitty(const index_picture& picture, const std::array<rgb, 4>&
 // last row). Each text row starts with a cursor position at column
 // left + 1, rows from top + 1 (left and top count from 0); colours are 24-bit
 // or, when truecolor is false, the nearest of the 256-colour palette.
-std::string encode_blocks(const index_picture& picture, const std::array<rgb, 4>& palette,
+std::string encode_blocks(const index_picture& picture, const std::array<platform::rgb, 4>& palette,
                           bool truecolor, int left, int top);
 
 // The nearest colour of the xterm 256-colour palette (its 6x6x6 cube and
 // grey ramp, entries 16 to 255).
-int xterm256_index(rgb c);
+int xterm256_index(platform::rgb c);
 
 // What a terminal answered to the queries sent when a terminal view opens:
 // the kitty graphics query, the text area size in pixels (CSI 14 t) and the
@@ -66,6 +66,6 @@ terminal_answers parse_terminal_answers(std::string_view bytes);
 enum class terminal_graphics { best, kitty, sixel, blocks };
 
 // The terminal view of that kind.
-const view* terminal_view(terminal_graphics kind);
+const platform::view* terminal_view(terminal_graphics kind);
 
-}  // namespace platform
+}  // namespace views

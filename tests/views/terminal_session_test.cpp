@@ -1,7 +1,7 @@
 // The terminal views: their picture streams decoded back to pixels, the
 // terminal's answers, the choice of view, and whole runs in a
 // pseudo-terminal (queries answered, keys typed, the terminal put back).
-#include "platform/view_terminal.h"
+#include "views/terminal_session.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,14 @@
 #include <random>
 
 #include "platform/pc.h"
-#include "platform/view_image.h"
-#include "tests/platform/view_test_support.h"
+#include "views/fitting.h"
+#include "views/views.h"
+#include "tests/views/test_support.h"
 
 namespace {
 
 using namespace platform;
+using namespace views;
 using namespace view_test;
 
 // ------------------------------------------------------------------ sixel
@@ -369,7 +371,8 @@ std::function<int()> child_of(const terminal_run& run) {
         run_mode = run.mode;
         char name[] = "kurvo";
         char* argv[] = {name, nullptr};
-        return run_program(1, argv, one_key_wait);
+        return run_program(1, argv, one_key_wait,
+                           views::view_from_setting(std::getenv("KURVO_DISPLAY")));
     };
 }
 

@@ -1,9 +1,9 @@
 // The window view: the screen in an SDL2 window, loaded on demand.
-#include "platform/view_window.h"
+#include "views/window.h"
 
 #include <cstdlib>
 
-namespace platform {
+namespace views {
 
 bool display_server_named() {
     const char* x = std::getenv("DISPLAY");
@@ -11,7 +11,7 @@ bool display_server_named() {
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-}  // namespace platform
+}  // namespace views
 
 #if KURVO_WINDOW_VIEW
 
@@ -39,9 +39,12 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/view_image.h"
+#include "views/fitting.h"
 
-namespace platform {
+namespace views {
+
+using platform::rgb;
+using platform::screen_image;
 
 namespace {
 
@@ -290,24 +293,24 @@ void close_window() {
     win.shown = {};
 }
 
-constexpr view the_window_view{"window", open_reporting, await_window_key, close_window};
+constexpr platform::view the_window_view{"window", open_reporting, await_window_key, close_window};
 
 }  // namespace
 
-const view* window_view() { return &the_window_view; }
+const platform::view* window_view() { return &the_window_view; }
 
 bool open_window_quietly(int16_t mode) { return open_window(mode, false); }
 
-}  // namespace platform
+}  // namespace views
 
 #else
 
-namespace platform {
+namespace views {
 
-const view* window_view() { return nullptr; }
+const platform::view* window_view() { return nullptr; }
 
 bool open_window_quietly(int16_t) { return false; }
 
-}  // namespace platform
+}  // namespace views
 
 #endif

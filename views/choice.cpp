@@ -14,10 +14,14 @@
 #include <string_view>
 
 #include "platform/view.h"
-#include "platform/view_terminal.h"
-#include "platform/view_window.h"
+#include "views/terminal_session.h"
+#include "views/views.h"
+#include "views/window.h"
 
-namespace platform {
+namespace views {
+
+using platform::screen_image;
+using platform::view;
 
 namespace {
 
@@ -84,4 +88,4 @@ const view* view_from_setting(const char* setting) {
     return automatic();
 }
 
-}  // namespace platform
+}  // namespace views

@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "platform/pc.h"
-#include "tests/platform/view_test_support.h"
-#include "tests/platform/view_window_support.h"
+#include "views/views.h"
+#include "tests/views/test_support.h"
+#include "tests/views/x_server.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ protected:
             run_mode = mode;
             char program[] = "kurvo";
             char* argv[] = {program, nullptr};
-            ::_exit(platform::run_program(1, argv, key_waits));
+            ::_exit(platform::run_program(1, argv, key_waits,
+                                          views::view_from_setting(std::getenv("KURVO_DISPLAY"))));
         }
         ::close(out_fds[1]);
         ::close(in_fds[0]);
