@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/view.h"
+#include "views/blocks.h"
 #include "views/fitting.h"
-#include "views/terminal_session.h"
+#include "views/kitty.h"
+#include "views/sixel.h"
 
 namespace {
 

@@ -29,4 +29,10 @@ namespace views {
 // without the window view.
 const platform::view* view_from_setting(const char* setting);
 
+// Puts every view back as at the start, so that a test starts clean: a
+// terminal session still open puts the terminal back, a window still open
+// closes, the automatic choice forgets what it chose. The platform's
+// attached view is the platform's own (platform::testing::reset).
+void reset_for_test();
+
 }  // namespace views

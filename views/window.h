@@ -23,4 +23,8 @@ const platform::view* window_view();
 // when that fails (for the automatic choice, which then tries the terminal).
 bool open_window_quietly(int16_t mode);
 
+// Closes a window still open and forgets all of it: the window record and
+// the SDL functions looked up, as at the start.
+void reset_window();
+
 }  // namespace views
