@@ -49,10 +49,10 @@ struct cell_pixels {
 struct terminal_protocol {
     const char* name;  // the KURVO_DISPLAY word, and the view's name
     picture_kind kind;
-    cell_pixels cell;  // characters only
+    cell_pixels cell{1, 1};  // characters only
     // Sent with the other queries when the automatic choice asks the
     // terminal; empty when the answers every terminal gives tell.
-    std::string_view query;
+    std::string_view query{};
     // Whether the terminal's answers name this protocol.
     bool (*answered)(const terminal_answers& answers);
     std::string (*encode)(const terminal_picture& picture);
@@ -71,31 +71,33 @@ inline constexpr char restore_kitty[] = "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1
 // terminal's answers name.
 inline constexpr std::array terminal_protocols{
     terminal_protocol{
-        "kitty",
-        picture_kind::image,
-        {1, 1},
-        kitty_graphics_query,
-        [](const terminal_answers& a) { return a.kitty; },
-        [](const terminal_picture& p) { return encode_kitty(p.picture, p.palette, p.colors); },
-        restore_kitty},
+        .name = "kitty",
+        .kind = picture_kind::image,
+        .query = kitty_graphics_query,
+        .answered = [](const terminal_answers& a) { return a.kitty; },
+        .encode =
+            [](const terminal_picture& p) { return encode_kitty(p.picture, p.palette, p.colors); },
+        .restore = restore_kitty,
+    },
     terminal_protocol{
-        "sixel",
-        picture_kind::image,
-        {1, 1},
-        "",
-        [](const terminal_answers& a) { return a.sixel; },
-        [](const terminal_picture& p) { return encode_sixel(p.picture, p.palette, p.colors); },
-        restore_normal},
-    // Half blocks: a cell's upper and lower half.
-    terminal_protocol{"blocks",
-                      picture_kind::characters,
-                      {1, 2},
-                      "",
-                      [](const terminal_answers&) { return true; },
-                      [](const terminal_picture& p) {
-                          return encode_blocks(p.picture, p.palette, p.truecolor, p.left, p.top);
-                      },
-                      restore_normal},
+        .name = "sixel",
+        .kind = picture_kind::image,
+        .answered = [](const terminal_answers& a) { return a.sixel; },
+        .encode =
+            [](const terminal_picture& p) { return encode_sixel(p.picture, p.palette, p.colors); },
+        .restore = restore_normal,
+    },
+    terminal_protocol{
+        .name = "blocks",
+        .kind = picture_kind::characters,
+        .cell = {1, 2},  // a cell's upper and lower half
+        .answered = [](const terminal_answers&) { return true; },
+        .encode =
+            [](const terminal_picture& p) {
+                return encode_blocks(p.picture, p.palette, p.truecolor, p.left, p.top);
+            },
+        .restore = restore_normal,
+    },
 };
 
 // Every terminal can show the last row, whatever it answered.

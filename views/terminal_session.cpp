@@ -136,55 +136,59 @@ void cell_size(const terminal_size& s, int& width, int& height) {
 constexpr int max_character_picture_width = 1280, max_character_picture_height = 800;
 constexpr int max_image_width = 4096, max_image_height = 4096;
 
-// The screen cleared and the picture drawn centred on it, laid out as the
-// session's protocol makes pictures.
-std::string picture_text(const screen_image& screen, const terminal_size& s) {
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    const terminal_protocol& protocol = *session.protocol;
+// Where a picture goes and how large it is: in picture pixels, its top left
+// character cell counted from 0.
+struct picture_layout {
+    size2 size;
+    int left, top;
+};
+
+// A picture of characters, each cell standing for cell pixels: a picture
+// pixel is an across-th of a cell wide and a down-th of it tall. Cells are
+// taken as twice as tall as wide when the terminal does not say.
+picture_layout character_layout(const screen_image& screen, const terminal_size& s,
+                                cell_pixels cell) {
+    int cell_w = 1, cell_h = 2;
+    if (s.pixel_width > 0 && s.pixel_height > 0) cell_size(s, cell_w, cell_h);
+    const size2 fit =
+        fit_to_grid(screen, std::min(s.columns * cell.across, max_character_picture_width),
+                    std::min(s.rows * cell.down, max_character_picture_height), cell_w * cell.down,
+                    cell_h * cell.across);
+    const int used_columns = (fit.width + cell.across - 1) / cell.across;
+    const int used_rows = (fit.height + cell.down - 1) / cell.down;
+    return {fit, (s.columns - used_columns) / 2, (s.rows - used_rows) / 2};
+}
+
+// An image in the terminal's pixels. Images keep the last row free, so that
+// the picture never scrolls.
+picture_layout image_layout(const screen_image& screen, const terminal_size& s) {
     int cell_w = 0, cell_h = 0;
-    if (protocol.kind == picture_kind::characters) {
-        // A picture pixel is an across-th of a cell wide and a down-th of it
-        // tall; cells are taken as twice as tall as wide when the terminal
-        // does not say.
-        const cell_pixels cell = protocol.cell;
-        if (s.pixel_width > 0 && s.pixel_height > 0) {
-            cell_size(s, cell_w, cell_h);
-        } else {
-            cell_w = 1;
-            cell_h = 2;
-        }
-        const size2 fit =
-            fit_to_grid(screen, std::min(s.columns * cell.across, max_character_picture_width),
-                        std::min(s.rows * cell.down, max_character_picture_height),
-                        cell_w * cell.down, cell_h * cell.across);
-        const std::vector<uint8_t> pixels = resample_max(screen, fit.width, fit.height);
-        const int used_columns = (fit.width + cell.across - 1) / cell.across;
-        const int used_rows = (fit.height + cell.down - 1) / cell.down;
-        out += protocol.encode({{pixels, fit.width, fit.height},
-                                screen.palette,
-                                screen.colors,
-                                session.truecolor,
-                                (s.columns - used_columns) / 2,
-                                (s.rows - used_rows) / 2});
-        return out;
-    }
-    // Images keep the last row free, so that the picture never scrolls.
     cell_size(s, cell_w, cell_h);
     const int rows = std::max(1, s.rows - 1);
     const size2 fit = fit_to_grid(screen, std::min(s.columns * cell_w, max_image_width),
                                   std::min(rows * cell_h, max_image_height), 1, 1);
-    const std::vector<uint8_t> pixels = resample_max(screen, fit.width, fit.height);
     const int used_columns = (fit.width + cell_w - 1) / cell_w;
     const int used_rows = (fit.height + cell_h - 1) / cell_h;
-    const int left = std::max(0, (s.columns - used_columns) / 2);
-    const int top = std::max(0, (rows - used_rows) / 2);
-    append_cursor_position(out, top + 1, left + 1);
-    out += protocol.encode({{pixels, fit.width, fit.height},
+    return {fit, std::max(0, (s.columns - used_columns) / 2), std::max(0, (rows - used_rows) / 2)};
+}
+
+// The screen cleared and the picture drawn centred on it with the session's
+// protocol. An image goes where the cursor is put; characters are placed by
+// their encoder.
+std::string picture_text(const screen_image& screen, const terminal_size& s) {
+    const terminal_protocol& protocol = *session.protocol;
+    const bool image = protocol.kind == picture_kind::image;
+    const picture_layout at =
+        image ? image_layout(screen, s) : character_layout(screen, s, protocol.cell);
+    const std::vector<uint8_t> pixels = resample_max(screen, at.size.width, at.size.height);
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    if (image) append_cursor_position(out, at.top + 1, at.left + 1);
+    out += protocol.encode({{pixels, at.size.width, at.size.height},
                             screen.palette,
                             screen.colors,
                             session.truecolor,
-                            left,
-                            top});
+                            at.left,
+                            at.top});
     return out;
 }
 
