@@ -341,7 +341,7 @@ uint8_t port_in(uint16_t port) {
 
 [[noreturn]] void exit_program(int status) { throw program_exit{status}; }
 
-int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
+int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), const view* shown_on) {
     power_on(false);
     std::size_t count = 0;
     while (environ != nullptr && environ[count] != nullptr) ++count;
@@ -356,7 +356,7 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
     }
     reset_files(true);
     install_signal_handlers();
-    attach_view(view_from_setting(std::getenv("KURVO_DISPLAY")));
+    attach_view(shown_on);
 
     int status = 0;
     try {

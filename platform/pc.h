@@ -147,11 +147,15 @@ std::string shown(std::string_view word);
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);
 
+struct view;
+
 // The process entry: sets the platform up from the process (environment,
-// standard streams, settings KURVO_DISPLAY, KURVO_SNAPSHOT, KURVO_TRANSCRIPT),
-// runs entry, and finishes: snapshot if still in graphics mode, flush,
-// terminal restored. Returns the exit status for main.
-int run_program(int argc, char** argv, void (*entry)(int argc, char** argv));
+// standard streams, settings KURVO_SNAPSHOT, KURVO_TRANSCRIPT), attaches
+// the view the screen is shown on (the caller's choice; nullptr, the null
+// view, runs headless), runs entry, and finishes: snapshot if still in
+// graphics mode, flush, terminal restored. Returns the exit status for main.
+int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
+                const view* shown_on = nullptr);
 
 // --------------------------------------------------------------- test seam
 

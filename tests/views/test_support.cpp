@@ -1,4 +1,4 @@
-#include "tests/platform/view_test_support.h"
+#include "tests/views/test_support.h"
 
 #include <fcntl.h>
 #include <png.h>
