@@ -27,19 +27,6 @@ using namespace view_test;
 // text mode, and the key read printed.
 int16_t run_mode = 4;
 
-void paint_busy_screen(int16_t mode) {
-    const screen_image s = busy_screen(mode == 6 ? 640 : 320);
-    uint8_t* fb = frame_buffer();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const uint8_t v = s.index[static_cast<size_t>(y) * s.width + x];
-            if (mode == 6)
-                fb[row_offset(y) + x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
-            else
-                fb[row_offset(y) + x / 4] |= static_cast<uint8_t>(v << (6 - 2 * (x % 4)));
-        }
-}
-
 void one_key_wait(int, char**) {
     console_printf("text before graphics\n");
     set_video_mode(run_mode);

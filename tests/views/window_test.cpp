@@ -29,19 +29,6 @@ using clock_type = std::chrono::steady_clock;
 
 int16_t run_mode = 4;
 
-void paint_busy_screen(int16_t mode) {
-    const platform::screen_image s = busy_screen(mode == 6 ? 640 : 320);
-    uint8_t* fb = platform::frame_buffer();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const uint8_t v = s.index[static_cast<size_t>(y) * s.width + x];
-            if (mode == 6)
-                fb[platform::row_offset(y) + x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
-            else
-                fb[platform::row_offset(y) + x / 4] |= static_cast<uint8_t>(v << (6 - 2 * (x % 4)));
-        }
-}
-
 // Graphics mode with the busy screen written into video memory by hand,
 // one key wait, text mode, and the key read printed; then, in text mode, a
 // wait for the test to let the program end (a key from standard input), so
