@@ -1,5 +1,7 @@
 // The command line: the option table, the arguments of each option, the
 // checks on logarithmic limits, the error messages and the help screen.
+#include "app/command_line.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // shows the screen on the view the KURVO_DISPLAY setting chooses.
 #include <cstdlib>
 
-#include "app/plot_settings.h"
+#include "app/program.h"
 #include "platform/pc.h"
 #include "views/views.h"
 

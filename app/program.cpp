@@ -2,6 +2,7 @@
 
 #include "app/axes.h"
 #include "app/axis_scaling.h"
+#include "app/data_input.h"
 #include "app/plot_data.h"
 #include "package/package.h"
 #include "platform/pc.h"
