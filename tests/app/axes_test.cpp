@@ -254,8 +254,7 @@ TEST_F(axes_test, log_axis_with_minor_ticks_at_2_to_9_times_each_power_of_ten) {
 }
 
 TEST_F(axes_test, log_axis_of_more_than_10_decades_has_a_major_tick_per_decade_only) {
-    app::scale_axis(-0.3, 12.2, &app::x_axis.min, &app::x_axis.max, 6, &app::x_axis.n_major,
-                    &app::x_axis.n_minor, 1);
+    app::x_axis = app::scale_axis(-0.3, 12.2, 6, 1);
     start("4", 0.0, 1.0, 0.0, 0.648, -0.3, 12.2, 0.0, 1.0, true, 1, 0);
     package::set_window_clipping(0);
     app::draw_x_axis(app::x_axis.min, app::x_axis.max, 1, app::x_axis.n_major, app::x_axis.n_minor,
