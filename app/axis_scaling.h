@@ -71,7 +71,8 @@ axis scale_axis(double lo, double hi, int t, int log);
 void scale_axes(double x_lo, double x_hi, int x_ticks, int x_log, double y_lo, double y_hi,
                 int y_ticks, int y_log);
 
-// Puts both axis records back to their program-start values.
+// Puts both axis records back to their program-start values; part of
+// reset_for_test.
 void reset_axes_for_test();
 
 }  // namespace app

@@ -68,8 +68,9 @@ struct plot_settings {
 // The one settings record.
 extern plot_settings settings;
 
-// Puts the record back to its defaults and frees what data input took from
-// the heap.
+// Puts every record of the application back to its program-start values
+// (the settings, the two axis records, the heap blocks and their limit) and
+// frees what the run took from the heap.
 void reset_for_test();
 
 // Heap blocks held by the record: the point arrays, the label copies and the
