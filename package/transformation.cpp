@@ -27,7 +27,7 @@ static_assert(std::numeric_limits<double>::is_iec559);
 
 namespace {
 
-// The repair messages, exactly as the system writes them. Two of them end
+// The repair messages, printed as they stand. Two of them end
 // without a line end and run on into whatever is printed next.
 namespace message {
 constexpr const char* normal_has_no_length = "view plane normal has no length\n";

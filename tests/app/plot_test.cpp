@@ -17,7 +17,7 @@
 
 namespace {
 
-// Worked figures are usually written rounded: 12..87 gives a max of
+// Reference figures are written rounded: 12..87 gives a max of
 // 100.00000000000001. Compare within a relative 1e-12.
 void expect_close(double actual, double expected, const std::string& what) {
     double tolerance = 1e-12 * std::max(std::fabs(expected), 1e-300);
