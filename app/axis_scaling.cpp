@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "package/package.h"
+#include "platform/int16_conversion.h"
 
 namespace app {
 
@@ -53,7 +54,7 @@ std::optional<axis> tidy_linear(double lo, double hi, int k) {
     double high = g * s;
     double count = g - f + 0.25;
     if (!(count >= 1.0) || !(high > low) || !std::isfinite(high - low)) return std::nullopt;
-    int16_t majors = to_int16_trunc(count);
+    int16_t majors = platform::to_int16_trunc(count);
     double q = 30.0 / majors;
     int j = 0;
     while (j <= 2 && step_limit[i][j] <= q) ++j;
@@ -64,7 +65,7 @@ std::optional<axis> tidy_linear(double lo, double hi, int k) {
                 .max = high,
                 .log = 0,
                 .n_major = majors,
-                .n_minor = to_int16_trunc(static_cast<double>(step_mult[i][j]) * majors)};
+                .n_minor = platform::to_int16_trunc(static_cast<double>(step_mult[i][j]) * majors)};
 }
 
 axis scale_linear(double lo, double hi, int t) {
@@ -89,7 +90,7 @@ axis scale_log(double lo, double hi) {
     hi = hold_within(hi, largest_log_limit);
     double low = std::floor(lo + 0.001);
     double high = std::ceil(hi - 0.001);
-    int16_t majors = to_int16_trunc(high - low + 0.1);
+    int16_t majors = platform::to_int16_trunc(high - low + 0.1);
     // Reversed limits are taken in the right order, and all data on one
     // power of ten get the decade above it, so that the axis has at least
     // one decade to draw.
@@ -97,7 +98,7 @@ axis scale_log(double lo, double hi) {
         std::swap(lo, hi);
         low = std::floor(lo + 0.001);
         high = std::ceil(hi - 0.001);
-        majors = to_int16_trunc(high - low + 0.1);
+        majors = platform::to_int16_trunc(high - low + 0.1);
     }
     if (majors < 1) {
         high = low + 1.0;

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/int16_conversion.h"
-
 namespace app {
 
 // One scaled axis. Written only by scale_axes, read by the axis drawing.
@@ -55,8 +53,6 @@ constexpr double largest_log_limit = 16000.0;
 // 1 when lo and hi can be scaled as they are, 0 when one of them lies beyond
 // the bound of its kind of axis (or is not a number).
 int16_t limits_in_range(double lo, double hi, int log);
-
-using platform::to_int16_trunc;
 
 // The axis for data from lo to hi: with log 0, tidy linear limits on steps
 // of 1, 2, 5 or 10 times a power of ten, about t - 1 major intervals asked

@@ -14,6 +14,7 @@
 #include "app/plot_data.h"
 #include "app/program.h"
 #include "app/tick_label_format.h"
+#include "platform/int16_conversion.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ TEST(to_int16_trunc, truncates_toward_zero_and_holds_the_ends) {
         {32767.9, 32767},   {32768.0, 32767}, {1e300, 32767},      {INFINITY, 32767},
         {-32768.9, -32768}, {-1e300, -32768}, {-INFINITY, -32768}, {NAN, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::to_int16_trunc(c.value), c.expected) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(platform::to_int16_trunc(c.value), c.expected) << c.value;
 }
 
 // ------------------------------------------------------- tick label formats
