@@ -1,4 +1,5 @@
-// Helpers shared by the package's own units; not part of its interface.
+// What the package's own units share besides package.h: helpers and the
+// record of the package's internals. Not part of its interface.
 #pragma once
 
 #include <cstdint>
