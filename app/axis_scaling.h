@@ -63,7 +63,6 @@ axis scale_axis(double lo, double hi, int t, int log);
 
 // Scales both axes into x_axis and y_axis and sets them as the package's
 // window.
-
 void scale_axes(double x_lo, double x_hi, int x_ticks, int x_log, double y_lo, double y_hi,
                 int y_ticks, int y_log);
 

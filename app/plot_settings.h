@@ -1,10 +1,10 @@
 // The plot application: command line, data input, axis scaling, tick label
 // formats, axes, data plotting and the program driver.
 //
-// plot_settings is the application's single record of settings and data;
-// each of its parts has a header beside its source: command_line.h,
-// data_input.h, axis_scaling.h (with the two axis records),
-// tick_label_format.h, axes.h, plot_data.h and program.h.
+// plot_settings is the application's single record of settings and data.
+// Each part of the application has its header beside its source:
+// command_line.h, data_input.h, number.h, axis_scaling.h (with the two axis
+// records), tick_label_format.h, axes.h, plot_data.h and program.h.
 // The application calls the graphics package (package.h), reads a few
 // fields of the device record and calls the driver's set_color,
 // set_text_cursor and text_mode (device.h); console, files, keys and exit
