@@ -1,9 +1,11 @@
 #include "app/axis_scaling.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "package/package.h"
+#include "platform/int16_conversion.h"
 
 namespace app {
 
@@ -31,18 +33,17 @@ double hold_within(double value, double bound) {
 // up to zero), and at least one unit.
 double single_value_top(double lo) { return lo + std::fmax(1.0, std::fabs(lo)); }
 
-// The tidy linear axis for lo < hi and k requested intervals. Returns false,
-// leaving the outputs alone, when the range is too narrow for its magnitude
-// to be stepped through: the step underflows, both limits fall on the same
-// multiple of it, or a minor interval spans fewer than 256 units in the last
-// place of the larger limit, so that the tick positions and label values,
-// accumulated by repeated addition, would no longer be told apart.
-bool tidy_linear(double lo, double hi, int k, double* min, double* max, int16_t* n_major,
-                 int16_t* n_minor) {
+// The tidy linear axis for lo < hi and k requested intervals. Nothing when
+// the range is too narrow for its magnitude to be stepped through: the step
+// underflows, both limits fall on the same multiple of it, or a minor
+// interval spans fewer than 256 units in the last place of the larger
+// limit, so that the tick positions and label values, accumulated by
+// repeated addition, would no longer be told apart.
+std::optional<axis> tidy_linear(double lo, double hi, int k) {
     double a = (hi - lo) / k;
-    if (!(a > 0.0)) return false;
+    if (!(a > 0.0)) return std::nullopt;
     double p = std::exp(std::floor(std::log10(a)) * std::log(10.0));
-    if (!(p > 0.0)) return false;
+    if (!(p > 0.0)) return std::nullopt;
     double b = a / p;
     int i = 0;
     while (i <= 2 && step_limit[0][i] <= b) ++i;
@@ -52,48 +53,44 @@ bool tidy_linear(double lo, double hi, int k, double* min, double* max, int16_t*
     double g = std::ceil(hi / s);
     double high = g * s;
     double count = g - f + 0.25;
-    if (!(count >= 1.0) || !(high > low) || !std::isfinite(high - low)) return false;
-    int16_t majors = to_int16_trunc(count);
+    if (!(count >= 1.0) || !(high > low) || !std::isfinite(high - low)) return std::nullopt;
+    int16_t majors = platform::to_int16_trunc(count);
     double q = 30.0 / majors;
     int j = 0;
     while (j <= 2 && step_limit[i][j] <= q) ++j;
     double minor_step = (high - low) / (step_mult[i][j] * majors);
     double magnitude = std::fmax(std::fabs(low), std::fabs(high));
-    if (minor_step < magnitude * smallest_relative_minor_step) return false;
-    *min = low;
-    *max = high;
-    *n_major = majors;
-    *n_minor = to_int16_trunc(static_cast<double>(step_mult[i][j]) * majors);
-    return true;
+    if (minor_step < magnitude * smallest_relative_minor_step) return std::nullopt;
+    return axis{.min = low,
+                .max = high,
+                .log = 0,
+                .n_major = majors,
+                .n_minor = platform::to_int16_trunc(static_cast<double>(step_mult[i][j]) * majors)};
 }
 
-void scale_linear(double lo, double hi, double* min, double* max, int t, int16_t* n_major,
-                  int16_t* n_minor) {
+axis scale_linear(double lo, double hi, int t) {
     lo = hold_within(lo, largest_linear_limit);
     hi = hold_within(hi, largest_linear_limit);
     if (hi <= lo) hi = lo + 1.0;
     int k = 1;
     if (t > 2) k = t - 1;
     if (k > largest_interval_request) k = largest_interval_request;
-    if (tidy_linear(lo, hi, k, min, max, n_major, n_minor)) return;
+    if (std::optional<axis> tidy = tidy_linear(lo, hi, k)) return *tidy;
     // A range narrower than the doubles can step through at its magnitude
     // (adding 1.0 to a large lo may even change nothing) is drawn as a
     // single value.
-    if (tidy_linear(lo, single_value_top(lo), k, min, max, n_major, n_minor)) return;
+    if (std::optional<axis> tidy = tidy_linear(lo, single_value_top(lo), k)) return *tidy;
     // Not reached for limits held within the bound; it keeps the axis
     // defined whatever happens above.
-    *min = 0.0;
-    *max = 1.0;
-    *n_major = 1;
-    *n_minor = 10;
+    return axis{.min = 0.0, .max = 1.0, .log = 0, .n_major = 1, .n_minor = 10};
 }
 
-void scale_log(double lo, double hi, double* min, double* max, int16_t* n_major, int16_t* n_minor) {
+axis scale_log(double lo, double hi) {
     lo = hold_within(lo, largest_log_limit);
     hi = hold_within(hi, largest_log_limit);
     double low = std::floor(lo + 0.001);
     double high = std::ceil(hi - 0.001);
-    int16_t majors = to_int16_trunc(high - low + 0.1);
+    int16_t majors = platform::to_int16_trunc(high - low + 0.1);
     // Reversed limits are taken in the right order, and all data on one
     // power of ten get the decade above it, so that the axis has at least
     // one decade to draw.
@@ -101,16 +98,17 @@ void scale_log(double lo, double hi, double* min, double* max, int16_t* n_major,
         std::swap(lo, hi);
         low = std::floor(lo + 0.001);
         high = std::ceil(hi - 0.001);
-        majors = to_int16_trunc(high - low + 0.1);
+        majors = platform::to_int16_trunc(high - low + 0.1);
     }
     if (majors < 1) {
         high = low + 1.0;
         majors = 1;
     }
-    *min = low;
-    *max = high;
-    *n_major = majors;
-    *n_minor = majors > 10 ? majors : static_cast<int16_t>(9 * majors);
+    return axis{.min = low,
+                .max = high,
+                .log = 1,
+                .n_major = majors,
+                .n_minor = majors > 10 ? majors : static_cast<int16_t>(9 * majors)};
 }
 
 }  // namespace
@@ -120,22 +118,14 @@ int16_t limits_in_range(double lo, double hi, int log) {
     return std::fabs(lo) <= bound && std::fabs(hi) <= bound;
 }
 
-void scale_axis(double lo, double hi, double* min, double* max, int t, int16_t* n_major,
-                int16_t* n_minor, int log) {
-    if (log)
-        scale_log(lo, hi, min, max, n_major, n_minor);
-    else
-        scale_linear(lo, hi, min, max, t, n_major, n_minor);
+axis scale_axis(double lo, double hi, int t, int log) {
+    return log ? scale_log(lo, hi) : scale_linear(lo, hi, t);
 }
 
 void scale_axes(double x_lo, double x_hi, int x_ticks, int x_log, double y_lo, double y_hi,
                 int y_ticks, int y_log) {
-    scale_axis(x_lo, x_hi, &x_axis.min, &x_axis.max, x_ticks, &x_axis.n_major, &x_axis.n_minor,
-               x_log);
-    scale_axis(y_lo, y_hi, &y_axis.min, &y_axis.max, y_ticks, &y_axis.n_major, &y_axis.n_minor,
-               y_log);
-    x_axis.log = x_log != 0;
-    y_axis.log = y_log != 0;
+    x_axis = scale_axis(x_lo, x_hi, x_ticks, x_log);
+    y_axis = scale_axis(y_lo, y_hi, y_ticks, y_log);
     package::set_window(x_axis.min, x_axis.max, y_axis.min, y_axis.max);
 }
 

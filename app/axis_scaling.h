@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/int16_conversion.h"
-
 namespace app {
 
 // One scaled axis. Written only by scale_axes, read by the axis drawing.
@@ -56,15 +54,20 @@ constexpr double largest_log_limit = 16000.0;
 // the bound of its kind of axis (or is not a number).
 int16_t limits_in_range(double lo, double hi, int log);
 
-using platform::to_int16_trunc;
+// The axis for data from lo to hi: with log 0, tidy linear limits on steps
+// of 1, 2, 5 or 10 times a power of ten, about t - 1 major intervals asked
+// for (one when t < 3); with log nonzero, whole decades (lo and hi in
+// decades; t is not used). Every axis has at least one major interval and
+// a whole number of minor intervals in each.
+axis scale_axis(double lo, double hi, int t, int log);
 
-void scale_axis(double lo, double hi, double* min, double* max, int t, int16_t* n_major,
-                int16_t* n_minor, int log);
-
+// Scales both axes into x_axis and y_axis and sets them as the package's
+// window.
 void scale_axes(double x_lo, double x_hi, int x_ticks, int x_log, double y_lo, double y_hi,
                 int y_ticks, int y_log);
 
-// Puts both axis records back to their program-start values.
+// Puts both axis records back to their program-start values; part of
+// reset_for_test.
 void reset_axes_for_test();
 
 }  // namespace app

@@ -1,8 +1,11 @@
 // The command line: the option table, the arguments of each option, the
 // checks on logarithmic limits, the error messages and the help screen.
+#include "app/command_line.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <variant>
 
 #include "app/number.h"
 #include "app/plot_settings.h"
@@ -48,33 +51,119 @@ constexpr const char* help_page_2[] = {
     "Each pair may optionally be followed by a label.\n\n",
 };
 
-// The options in the order they are tried; the first that the argument
-// matches decides, so a lone "-" is -a and "-x" is never -xl.
-enum option : int16_t {
-    opt_a,
-    opt_b,
-    opt_c,
-    opt_d,
-    opt_g,
-    opt_h,
-    opt_l,
-    opt_r,
-    opt_t,
-    opt_u,
-    opt_w,
-    opt_n,
-    opt_m,
-    opt_x,
-    opt_y,
-    opt_xl,
-    opt_yl,
-    option_count
+// What an option reads after its name, and where it puts it: one kind of
+// value each, read by its read_value below.
+namespace value {
+// Nothing: the option only sets its flag.
+struct none {};
+// The next word, whatever it is.
+struct word {
+    const char** place;
 };
-constexpr const char* option_names[option_count] = {
-    "-a", "-b", "-c", "-d", "-g", "-h", "-l",  "-r",  "-t",
-    "-u", "-w", "-n", "-m", "-x", "-y", "-xl", "-yl",
+// The next word, which must look numeric: its leading integer.
+struct integer {
+    int16_t* place;
 };
-static_assert(sizeof option_names / sizeof option_names[0] == 17);
+// The next word, which must look numeric: its leading number, 0 if none.
+struct number {
+    double* place;
+};
+// Up to three numbers into first and second (the third is read and has no
+// effect), and how many followed into count.
+struct numbers {
+    double* first;
+    double* second;
+    int16_t* count;
+};
+// As numbers, then each number given replaced by its logarithm.
+struct logarithms {
+    double* first;
+    double* second;
+    int16_t* count;
+};
+// The next word, or from a leading double quote the words up to the
+// closing one.
+struct title {
+    const char** place;
+};
+// Up to max_curve_styles numeric-looking words, an integer each from first
+// on.
+struct styles {
+    int16_t* first;
+};
+}  // namespace value
+
+using reads = std::variant<value::none, value::word, value::integer, value::number, value::numbers,
+                           value::logarithms, value::title, value::styles>;
+
+struct option {
+    const char* name;
+    reads what;
+    int16_t* flag = nullptr;  // set to flag_value once the values are read
+    int16_t flag_value = 1;
+};
+
+// The options in the order they are tried: the first whose name the
+// argument matches decides, so a lone "-" is -a and "-x" is never -xl.
+constexpr option options[] = {
+    {"-a",
+     value::numbers{&settings.abscissa_step, &settings.abscissa_start, &settings.abscissa_count},
+     &settings.auto_abscissa},
+    {"-b", value::none{}, &settings.break_after_label},
+    {"-c", value::word{&settings.default_label}, &settings.default_label_given},
+    {"-d", value::none{}, &package::state.view_debug},
+    {"-g", value::integer{&settings.grid_style}},
+    {"-h", value::number{&settings.plot_height}},
+    {"-l", value::title{&settings.title}, &settings.title_given},
+    {"-r", value::number{&settings.plot_x}},
+    {"-t", value::none{}, &settings.transpose},
+    {"-u", value::number{&settings.plot_y}},
+    {"-w", value::number{&settings.plot_width}},
+    {"-n", value::none{}, &settings.axis_numbers, 0},
+    {"-m", value::styles{settings.curve_styles}},
+    {"-x", value::numbers{&settings.x_min, &settings.x_max, &settings.x_limit_count}},
+    {"-y", value::numbers{&settings.y_min, &settings.y_max, &settings.y_limit_count}},
+    {"-xl", value::logarithms{&settings.x_min, &settings.x_max, &settings.x_limit_count},
+     &settings.x_log},
+    {"-yl", value::logarithms{&settings.y_min, &settings.y_max, &settings.y_limit_count},
+     &settings.y_log},
+};
+
+// 1 when argument is a leading part of name or the whole of it. The name's
+// terminating zero differs from any character of a longer argument, so the
+// walk never reads past the name.
+constexpr int16_t leading_part(const char* argument, const char* name) {
+    for (std::size_t k = 0; argument[k] != '\0'; ++k)
+        if (argument[k] != name[k]) return 0;
+    return 1;
+}
+
+// The option that an argument selects: the first whose name the argument
+// matches; nullptr when it matches none.
+constexpr const option* selected_option(const char* argument) {
+    for (const option& o : options)
+        if (leading_part(argument, o.name)) return &o;
+    return nullptr;
+}
+
+constexpr bool same_text(const char* a, const char* b) {
+    for (; *a != '\0' || *b != '\0'; ++a, ++b)
+        if (*a != *b) return false;
+    return true;
+}
+
+// Every option is selected by its own name: no option before it has a name
+// that its name is a leading part of.
+constexpr bool every_option_reachable() {
+    for (const option& o : options)
+        if (selected_option(o.name) != &o) return false;
+    return true;
+}
+
+static_assert(every_option_reachable(), "a name is shadowed by an earlier one");
+static_assert(same_text(selected_option("-")->name, "-a"));
+static_assert(same_text(selected_option("-x")->name, "-x"));
+static_assert(selected_option("-xx") == nullptr && selected_option("?") == nullptr);
 
 // The option at arguments[0] needs a value after it.
 void require_value(int16_t count, char** arguments) {
@@ -94,17 +183,17 @@ double numeric_value(int16_t count, char** arguments) {
     return value;
 }
 
-// -x, -y, -xl, -yl: up to three numbers, the third read for nothing; with
-// a logarithmic axis each number given goes through log_limit in order.
-int16_t read_limits(int16_t count, char** arguments, double* min, double* max, int16_t* limit_count,
-                    int16_t* log_flag, bool logarithmic) {
+// Up to three numbers into first and second, the third read for nothing,
+// and how many were given into count; with logarithms each number given
+// then goes through log_limit in order.
+int16_t read_up_to_three(double* first, double* second, int16_t* given, int16_t count,
+                         char** arguments, bool logarithms) {
     double third = 0.0;
-    int16_t used = read_numbers(count, arguments, min, max, &third);
-    *limit_count = static_cast<int16_t>(used - 1);
-    if (logarithmic) {
-        double* places[] = {min, max, &third};
-        for (int16_t k = 0; k < *limit_count; ++k) log_limit(places[k]);
-        *log_flag = 1;
+    int16_t used = read_numbers(count, arguments, first, second, &third);
+    *given = static_cast<int16_t>(used - 1);
+    if (logarithms) {
+        double* places[] = {first, second, &third};
+        for (int16_t k = 0; k < *given; ++k) log_limit(places[k]);
     }
     return used;
 }
@@ -115,11 +204,10 @@ int16_t read_limits(int16_t count, char** arguments, double* min, double* max, i
 // title_buffer_size - 1 characters: a word that does not fit is cut and
 // the title is then full, but a closing quote is still looked for in every
 // word, whether or not it fitted.
-int16_t read_title(int16_t count, char** arguments) {
+int16_t read_title(int16_t count, char** arguments, const char** place) {
     require_value(count, arguments);
-    settings.title_given = 1;
     if (arguments[1][0] != '"') {
-        settings.title = arguments[1];
+        *place = arguments[1];
         return 2;
     }
     char* title = title_buffer();
@@ -144,19 +232,57 @@ int16_t read_title(int16_t count, char** arguments) {
         append(" ", 1);
     }
     title[used] = '\0';
-    settings.title = title;
+    *place = title;
     return k;
 }
 
 // -m: up to max_curve_styles numeric-looking words, one style each from the
 // first entry on.
-int16_t read_curve_styles(int16_t count, char** arguments) {
+int16_t read_curve_styles(int16_t count, char** arguments, int16_t* styles) {
     int16_t k = 1;
     while (k < count && looks_numeric(arguments[k]) && k <= max_curve_styles) {
-        settings.curve_styles[k - 1] = leading_integer(arguments[k]);
+        styles[k - 1] = leading_integer(arguments[k]);
         ++k;
     }
     return k;
+}
+
+// The readers of the kinds of value: each reads what its option takes
+// after the name at arguments[0] into its places and returns the number of
+// words taken, the option included.
+int16_t read_value(const value::none&, int16_t, char**) { return 1; }
+
+int16_t read_value(const value::word& v, int16_t count, char** arguments) {
+    require_value(count, arguments);
+    *v.place = arguments[1];
+    return 2;
+}
+
+int16_t read_value(const value::integer& v, int16_t count, char** arguments) {
+    require_numeric_value(count, arguments);
+    *v.place = leading_integer(arguments[1]);
+    return 2;
+}
+
+int16_t read_value(const value::number& v, int16_t count, char** arguments) {
+    *v.place = numeric_value(count, arguments);
+    return 2;
+}
+
+int16_t read_value(const value::numbers& v, int16_t count, char** arguments) {
+    return read_up_to_three(v.first, v.second, v.count, count, arguments, false);
+}
+
+int16_t read_value(const value::logarithms& v, int16_t count, char** arguments) {
+    return read_up_to_three(v.first, v.second, v.count, count, arguments, true);
+}
+
+int16_t read_value(const value::title& v, int16_t count, char** arguments) {
+    return read_title(count, arguments, v.place);
+}
+
+int16_t read_value(const value::styles& v, int16_t count, char** arguments) {
+    return read_curve_styles(count, arguments, v.first);
 }
 
 [[noreturn]] void show_help(int status) {
@@ -169,11 +295,7 @@ int16_t read_curve_styles(int16_t count, char** arguments) {
 }  // namespace
 
 int16_t switch_matches(const char* argument, const char* name) {
-    // The name's terminating zero differs from any character of a longer
-    // argument, so the walk never reads past the name.
-    for (std::size_t k = 0; argument[k] != '\0'; ++k)
-        if (argument[k] != name[k]) return 0;
-    return 1;
+    return leading_part(argument, name);
 }
 
 int16_t looks_numeric(const char* text) {
@@ -225,65 +347,12 @@ void nonpositive_log_value() {
 }
 
 int16_t parse_option(int16_t count, char** arguments) {
-    int16_t index = 0;
-    while (index < option_count && !switch_matches(arguments[0], option_names[index])) ++index;
-    plot_settings& s = settings;
-    switch (index) {
-    case opt_a: {
-        double third = 0.0;
-        int16_t used = read_numbers(count, arguments, &s.abscissa_step, &s.abscissa_start, &third);
-        s.abscissa_count = static_cast<int16_t>(used - 1);
-        s.auto_abscissa = 1;
-        return used;
-    }
-    case opt_b:
-        s.break_after_label = 1;
-        return 1;
-    case opt_c:
-        require_value(count, arguments);
-        s.default_label_given = 1;
-        s.default_label = arguments[1];
-        return 2;
-    case opt_d:
-        package::state.view_debug = 1;
-        return 1;
-    case opt_g:
-        require_numeric_value(count, arguments);
-        s.grid_style = leading_integer(arguments[1]);
-        return 2;
-    case opt_h:
-        s.plot_height = numeric_value(count, arguments);
-        return 2;
-    case opt_l:
-        return read_title(count, arguments);
-    case opt_r:
-        s.plot_x = numeric_value(count, arguments);
-        return 2;
-    case opt_t:
-        s.transpose = 1;
-        return 1;
-    case opt_u:
-        s.plot_y = numeric_value(count, arguments);
-        return 2;
-    case opt_w:
-        s.plot_width = numeric_value(count, arguments);
-        return 2;
-    case opt_n:
-        s.axis_numbers = 0;
-        return 1;
-    case opt_m:
-        return read_curve_styles(count, arguments);
-    case opt_x:
-        return read_limits(count, arguments, &s.x_min, &s.x_max, &s.x_limit_count, &s.x_log, false);
-    case opt_y:
-        return read_limits(count, arguments, &s.y_min, &s.y_max, &s.y_limit_count, &s.y_log, false);
-    case opt_xl:
-        return read_limits(count, arguments, &s.x_min, &s.x_max, &s.x_limit_count, &s.x_log, true);
-    case opt_yl:
-        return read_limits(count, arguments, &s.y_min, &s.y_max, &s.y_limit_count, &s.y_log, true);
-    default:
-        illegal_argument(arguments[0]);
-    }
+    const option* o = selected_option(arguments[0]);
+    if (!o) illegal_argument(arguments[0]);
+    const int16_t used =
+        std::visit([&](const auto& v) { return read_value(v, count, arguments); }, o->what);
+    if (o->flag) *o->flag = o->flag_value;
+    return used;
 }
 
 }  // namespace app

@@ -1,11 +1,12 @@
-// Data input: the first argument, the options, and the data lines read into
-// the point arrays with their labels, logarithms and running extremes.
+#include "app/data_input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "app/command_line.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
 #include "platform/pc.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/int16_conversion.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -147,7 +148,7 @@ int16_t leading_integer(const char* text) {
     int32_t magnitude = 0;
     for (; is_digit(*p); ++p) magnitude = std::min<int32_t>(magnitude * 10 + (*p - '0'), 32768);
     int32_t value = negative ? -magnitude : magnitude;
-    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+    return platform::saturate_int16(value);
 }
 
 }  // namespace app

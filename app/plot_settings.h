@@ -2,6 +2,9 @@
 // formats, axes, data plotting and the program driver.
 //
 // plot_settings is the application's single record of settings and data.
+// Each part of the application has its header beside its source:
+// command_line.h, data_input.h, number.h, axis_scaling.h (with the two axis
+// records), tick_label_format.h, axes.h, plot_data.h and program.h.
 // The application calls the graphics package (package.h), reads a few
 // fields of the device record and calls the driver's set_color,
 // set_text_cursor and text_mode (device.h); console, files, keys and exit
@@ -65,8 +68,9 @@ struct plot_settings {
 // The one settings record.
 extern plot_settings settings;
 
-// Puts the record back to its defaults and frees what data input took from
-// the heap.
+// Puts every record of the application back to its program-start values
+// (the settings, the two axis records, the heap blocks and their limit) and
+// frees what the run took from the heap.
 void reset_for_test();
 
 // Heap blocks held by the record: the point arrays, the label copies and the
@@ -75,25 +79,6 @@ void reset_for_test();
 void* take_heap(std::size_t bytes);
 // The quoted title's buffer of title_buffer_size bytes, taken on first use.
 char* title_buffer();
-
-// Command line.
-int16_t parse_option(int16_t count, char** arguments);
-int16_t read_numbers(int16_t count, char** arguments, double* first, double* second, double* third);
-int16_t switch_matches(const char* argument, const char* name);
-int16_t looks_numeric(const char* text);
-void log_limit(double* place);
-// Shows the help screen and ends with status: 0 when it was asked for, 1
-// after an error.
-[[noreturn]] void usage(int status);
-[[noreturn]] void argument_missing(const char* option);
-[[noreturn]] void illegal_argument(const char* argument);
-[[noreturn]] void nonpositive_log_value();
-
-// Data input.
-void read_data(int argc, char** argv);
-
-// The program driver: the whole run, ending through platform::exit_program.
-void program(int argc, char** argv);
 
 namespace testing {
 

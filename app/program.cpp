@@ -2,8 +2,10 @@
 
 #include "app/axes.h"
 #include "app/axis_scaling.h"
+#include "app/data_input.h"
 #include "app/plot_data.h"
 #include "package/package.h"
+#include "platform/int16_conversion.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -49,9 +51,9 @@ void lay_out(plot_settings& s, const driver::device_record& d) {
     int16_t label_width = label_width_estimate(s.x_log, s.x_min, s.x_max);
     double columns = s.plot_width * d.dev_width / d.dev_char_width;
     if (columns <= int32_t{label_width} * s.x_ticks)
-        s.x_ticks = to_int16_trunc(columns / label_width);
+        s.x_ticks = platform::to_int16_trunc(columns / label_width);
     double lines = s.plot_height * d.dev_height / d.dev_char_height;
-    if (lines <= s.y_ticks) s.y_ticks = to_int16_trunc(lines);
+    if (lines <= s.y_ticks) s.y_ticks = platform::to_int16_trunc(lines);
     s.plot_height = s.plot_height * d.dev_ndc_height;
     s.plot_y = s.plot_y * d.dev_ndc_height;
     s.plot_width = s.plot_width * d.dev_ndc_width;

@@ -1,5 +1,6 @@
-// The program driver's own arithmetic, apart from the run: the screen
-// layout of the plot area and the limits of an input without points.
+// The program driver: the whole run, and its own arithmetic apart from the
+// run: the screen layout of the plot area and the limits of an input
+// without points.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include "driver/device.h"
 
 namespace app {
+
+// The whole run, from the banner to the key wait, ending through
+// platform::exit_program.
+void program(int argc, char** argv);
 
 // The program's own version, printed in the banner.
 constexpr const char* program_version = "2.0";

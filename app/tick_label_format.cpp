@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/axis_scaling.h"
+#include "platform/int16_conversion.h"
 
 namespace app {
 
@@ -37,7 +37,7 @@ double tick_label_format(char* format, double lo, double hi, int n) {
     }
     if (n < 1) n = 1;
     double d = (hi * label_scale - lo * label_scale) / n;
-    int16_t p = to_int16_trunc(std::ceil(-std::log10(d)));
+    int16_t p = platform::to_int16_trunc(std::ceil(-std::log10(d)));
     if (p < 0) p = 0;
     if (p > largest_label_decimals) p = largest_label_decimals;
     // The field width equals the precision on purpose: it never pads.

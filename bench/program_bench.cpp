@@ -11,8 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/data_input.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
+#include "app/program.h"
 #include "bench/bench_support.h"
 #include "platform/pc.h"
 #include "platform/view.h"

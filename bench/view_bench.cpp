@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/view.h"
-#include "platform/view_image.h"
-#include "platform/view_terminal.h"
+#include "views/blocks.h"
+#include "views/fitting.h"
+#include "views/kitty.h"
+#include "views/sixel.h"
 
 namespace {
 
@@ -56,12 +58,11 @@ void present_in_terminal(benchmark::State& state) {
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::vector<uint8_t> pixels = platform::resample_max(s, w, h);
-        const platform::index_picture picture{pixels, w, h};
-        const std::string out = k == sixel ? platform::encode_sixel(picture, s.palette, s.colors)
-                                : k == kitty
-                                    ? platform::encode_kitty(picture, s.palette, s.colors)
-                                    : platform::encode_blocks(picture, s.palette, true, 0, 0);
+        const std::vector<uint8_t> pixels = views::resample_max(s, w, h);
+        const views::index_picture picture{pixels, w, h};
+        const std::string out = k == sixel   ? views::encode_sixel(picture, s.palette, s.colors)
+                                : k == kitty ? views::encode_kitty(picture, s.palette, s.colors)
+                                             : views::encode_blocks(picture, s.palette, true, 0, 0);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -90,8 +91,8 @@ void present_in_window(benchmark::State& state) {
     std::vector<uint32_t> memory(static_cast<size_t>(w) * h);
     const std::array<uint32_t, 4> colors{0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
     for (auto _ : state) {
-        platform::draw_scaled(s, scale, colors, 0,
-                              {reinterpret_cast<uint8_t*>(memory.data()), w, h, w * 4, 4});
+        views::draw_scaled(s, scale, colors, 0,
+                           {reinterpret_cast<uint8_t*>(memory.data()), w, h, w * 4, 4});
         benchmark::DoNotOptimize(memory.data());
     }
 }

@@ -26,9 +26,8 @@ void erase_1bit(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void dev_puts(const char* text);
 void dev_putchar(int16_t c);
 
-// The description of the display, fields in their documented order. The initial
-// values are those of the 320-pixel modes; driver_start fills in the
-// mode-dependent ones.
+// The description of the display. The initial values are those of the
+// 320-pixel modes; driver_start fills in the mode-dependent ones.
 struct device_record {
     const char* dev_name = "IBM PC";
     const char* dev_interface_version = "2.0";

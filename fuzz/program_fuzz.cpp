@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/plot_settings.h"
+#include "app/program.h"
 #include "tests/support/reset_layers.h"
 #include "platform/pc.h"
 #include "platform/view.h"

@@ -88,7 +88,7 @@ bool point_visible() {
         if (!(state.tcp_w > 0.0)) return false;
         set_device_position(state.tcp_x / state.tcp_w, state.tcp_y / state.tcp_w);
     }
-    if (dcp_fit == device_fit::not_finite) return false;
+    if (internals.dcp_fit == device_fit::not_finite) return false;
     if (state.window_clipping != 0 && (state.dcp_x < state.wmin1 || state.dcp_x > state.wmax1 ||
                                        state.dcp_y < state.wmin2 || state.dcp_y > state.wmax2)) {
         return false;

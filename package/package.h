@@ -88,8 +88,9 @@ struct package_state {
 // The one state record.
 extern package_state state;
 
-// Puts the state record, the working values and the marker table back to
-// their program-start values.
+// Puts the state record and the package's internal record (the current
+// position's fit, the transformation's working values, the marker strokes in
+// use) back to their program-start values.
 void reset_for_test();
 
 // ------------------------------------------------------------ initialisation
@@ -114,7 +115,6 @@ void set_handedness(int16_t flag);
 void set_front_clipping(int16_t on);
 void set_back_clipping(int16_t on);
 void invalidate_view();
-void clear_view_surface();
 
 void inquire_window(double* umin, double* umax, double* vmin, double* vmax);
 void inquire_viewport_2(double* xmin, double* xmax, double* ymin, double* ymax);
@@ -159,12 +159,21 @@ bool point_visible();
 // -------------------------------------------------------------------- text
 
 void text(const char* string);
+// The character size, spacing, path and justification: entries of the
+// interface that do nothing (the text is always in the device's cells);
+// nothing calls them.
+void set_charsize(double width, double height);
+void set_charspace(double space);
+void set_charpath(int16_t path);
+void set_charjust(int16_t horizontal, int16_t vertical);
 
 // ---------------------------------------- line attributes and the pipeline
 
 void set_line_style(int16_t style);
 void set_line_width(int16_t width);
 void set_window_clipping(int16_t on);
+// An entry of the interface that does nothing; nothing calls it.
+void set_linestyle_scale(double scale);
 void select_line_pipeline();
 // The length measure of the dash and wide-line stages, in x-pixel units;
 // 0 when the segment has no length.
@@ -186,19 +195,17 @@ void polymarker_rel_2(const double* dx, const double* dy, int16_t n);
 
 // ------------------------------------------------------------ view surface
 
+// Starts the driver and fits the marker strokes to the device's pixels.
 void init_view_surface(int16_t surface);
-// Starts the driver without fitting the marker figures again.
+// Starts the driver without fitting the marker strokes again.
 void start_view_surface(int16_t surface);
 // The two entries that return the display to text mode.
 void terminate_view_surface(int16_t surface);
 void end_graphics();
+// Clears every pixel; no field of the state record changes.
+void clear_view_surface();
 
-// Entries of the package interface that do nothing; nothing calls them.
-void set_charsize(double width, double height);
-void set_charspace(double space);
-void set_charpath(int16_t path);
-void set_charjust(int16_t horizontal, int16_t vertical);
-void set_linestyle_scale(double scale);
+// Entries of the interface that do nothing; nothing calls them.
 void set_pick_id(int16_t id);
 void flush_view_surface();
 void new_frame();

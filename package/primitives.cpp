@@ -19,8 +19,6 @@
 
 namespace package {
 
-device_fit dcp_fit = device_fit::inside;
-
 device_fit classify_device_point(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return device_fit::not_finite;
     // The open interval around the box holds exactly the values that
@@ -33,7 +31,7 @@ device_fit classify_device_point(double x, double y) {
 void set_device_position(double x, double y) {
     state.dcp_x = to_int16_trunc(x);
     state.dcp_y = to_int16_trunc(y);
-    dcp_fit = classify_device_point(x, y);
+    internals.dcp_fit = classify_device_point(x, y);
 }
 
 namespace {
@@ -146,13 +144,13 @@ void line_abs_3(double x, double y, double z) {
     homogeneous_point a{state.tcp_x, state.tcp_y, state.tcp_w};
     const int16_t old_x = state.dcp_x;
     const int16_t old_y = state.dcp_y;
-    const device_fit old_fit = dcp_fit;
+    const device_fit old_fit = internals.dcp_fit;
     move_abs_3(x, y, z);
     homogeneous_point b{state.tcp_x, state.tcp_y, state.tcp_w};
 
     if (state.persp_proj == 0) {
         if (state.front_clipping == 0 && state.back_clipping == 0) {
-            if (old_fit == device_fit::inside && dcp_fit == device_fit::inside) {
+            if (old_fit == device_fit::inside && internals.dcp_fit == device_fit::inside) {
                 state.line_head(old_x, old_y, state.dcp_x, state.dcp_y);
             } else {
                 hand_to_pipeline(a.x, a.y, b.x, b.y);

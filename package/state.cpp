@@ -1,5 +1,5 @@
-// The package's one state record, its reset for tests, and
-// initialize_package.
+// The package's state record and the record of its internals, their reset
+// for tests, and initialize_package.
 #include "package/internal.h"
 #include "package/package.h"
 #include "platform/pc.h"
@@ -7,12 +7,11 @@
 namespace package {
 
 package_state state;
+package_internals internals;
 
 void reset_for_test() {
     state = package_state{};
-    dcp_fit = device_fit::inside;
-    reset_view_working_values();
-    reset_markers_for_test();
+    internals = package_internals{};
 }
 
 // Checks the capability levels the caller asks for; resets nothing. Levels

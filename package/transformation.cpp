@@ -27,7 +27,7 @@ static_assert(std::numeric_limits<double>::is_iec559);
 
 namespace {
 
-// The repair messages, exactly as the system writes them. Two of them end
+// The repair messages, printed as they stand. Two of them end
 // without a line end and run on into whatever is printed next.
 namespace message {
 constexpr const char* normal_has_no_length = "view plane normal has no length\n";
@@ -41,21 +41,6 @@ constexpr const char* centre_in_view_plane = "center of projection is in view pl
 }  // namespace message
 
 void say(const char* text) { platform::console_printf("%s", text); }
-
-// The working values, kept between calls for the diagnostics. Under
-// parallel projection q and e are not computed and keep what they hold.
-struct working_values {
-    vector3 n, u, v;  // the viewing frame
-    double u_offset;  // -(u.p), -(v.p): the frame matrix's fourth column
-    double v_offset;
-    double su, sv, q;  // the skew
-    double e;          // depth of vrp beyond the centre of projection
-    double p_length;
-    double width_used, height_used, xscale, yscale;
-    double sx, tx, sy, ty;  // vp: the window onto the device
-};
-
-working_values working;
 
 double dot(const vector3& a, const vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -90,7 +75,7 @@ bool viewport_invalid() {
 void fit_ndc_space_to_device() {
     const driver::device_record& dev = driver::device;
     const double aspect = dev.dev_ndc_height / dev.dev_ndc_width;
-    working_values& w = working;
+    view_working_values& w = internals.view;
     if (state.ndc_height / state.ndc_width > aspect) {
         w.height_used = dev.dev_height - 1;
         w.width_used = aspect * (dev.dev_width - 1) * state.ndc_width / state.ndc_height;
@@ -103,13 +88,15 @@ void fit_ndc_space_to_device() {
 }
 
 void print_vp() {
-    platform::console_printf("vp = %10f              %10f \n", working.sx, working.tx);
-    platform::console_printf("                 %10f  %10f \n", working.sy, working.ty);
+    platform::console_printf("vp = %10f              %10f \n", internals.view.sx,
+                             internals.view.tx);
+    platform::console_printf("                 %10f  %10f \n", internals.view.sy,
+                             internals.view.ty);
     platform::console_printf("                                   1    \n");
 }
 
 void print_working_values() {
-    const working_values& w = working;
+    const view_working_values& w = internals.view;
     const package_state& s = state;
     platform::console_printf("skew = 1       %10f \n", w.su);
     platform::console_printf("          1    %10f \n", w.sv);
@@ -137,7 +124,7 @@ void print_working_values() {
 // view plane.
 void build_perspective_rows() {
     package_state& s = state;
-    working_values& w = working;
+    view_working_values& w = internals.view;
     w.e = -dot(w.n, s.p);
     if (std::fabs(w.e) < 0.001 * w.p_length) {
         say(message::cannot_project_vrp);
@@ -177,7 +164,7 @@ void build_perspective_rows() {
 // back limits wmin and wmax are planes at those distances from vrp.
 void build_parallel_rows() {
     package_state& s = state;
-    const working_values& w = working;
+    const view_working_values& w = internals.view;
     const vector3& n = w.n;
     store_row(
         s.rot[0],
@@ -192,11 +179,9 @@ void build_parallel_rows() {
 
 }  // namespace
 
-void reset_view_working_values() { working = {}; }
-
 void make_view_transformation() {
     package_state& s = state;
-    working_values& w = working;
+    view_working_values& w = internals.view;
     const bool debug = s.view_debug != 0;
 
     if (debug) {

@@ -359,7 +359,7 @@ uint8_t port_in(uint16_t port) {
 
 [[noreturn]] void exit_program(int status) { throw program_exit{status}; }
 
-int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
+int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), const view* shown_on) {
     power_on(false);
     open_standard_descriptors();
     std::size_t count = 0;
@@ -373,7 +373,7 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv)) {
     if (const char* path = setting("KURVO_TRANSCRIPT")) machine.transcript_file.path = path;
     start_output_files();
     reset_files(true);
-    attach_view(view_from_setting(std::getenv("KURVO_DISPLAY")));
+    attach_view(shown_on);
 
     int status = 0;
     try {

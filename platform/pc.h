@@ -152,14 +152,18 @@ std::string shown(std::string_view word);
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);
 
+struct view;
+
 // The process entry: sets the platform up from the process (environment,
-// standard streams, settings KURVO_DISPLAY, KURVO_SNAPSHOT, KURVO_TRANSCRIPT),
-// runs entry, and finishes: snapshot if still in graphics mode, flush,
-// transcript, terminal restored. Returns the exit status for main: 1 in
-// place of 0 when an output file or the standard output could not be
-// written (a reader of the standard output that went away is no error).
-// SIGPIPE and SIGXFSZ are ignored while it runs.
-int run_program(int argc, char** argv, void (*entry)(int argc, char** argv));
+// standard streams, settings KURVO_SNAPSHOT, KURVO_TRANSCRIPT), attaches
+// the view the screen is shown on (the caller's choice; nullptr, the null
+// view, runs headless), runs entry, and finishes: snapshot if still in
+// graphics mode, flush, transcript, terminal restored. Returns the exit
+// status for main: 1 in place of 0 when an output file or the standard
+// output could not be written (a reader of the standard output that went
+// away is no error). SIGPIPE and SIGXFSZ are ignored while it runs.
+int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
+                const view* shown_on = nullptr);
 
 // --------------------------------------------------------------- test seam
 

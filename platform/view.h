@@ -48,14 +48,9 @@ struct view {
     void (*close)();
 };
 
-// Attaches a view (nullptr: the null view). Set by run_program from
-// KURVO_DISPLAY; tests attach their own.
+// Attaches a view (nullptr: the null view). Set by run_program to the view
+// the program's main chose (views/views.h); tests attach their own.
 void attach_view(const view* v);
 const view* attached_view();
-
-// The view that the KURVO_DISPLAY setting asks for (nullptr or "" mean
-// "auto"); nullptr for the null view. An unknown value is reported on
-// standard error and taken as "auto".
-const view* view_from_setting(const char* setting);
 
 }  // namespace platform

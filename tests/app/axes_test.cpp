@@ -58,20 +58,20 @@ protected:
 
     // The 640-pixel default layout with numbers on and no title, and the
     // window 0 to 8 by 0 to 100.
-    static void start_worked_example() {
+    static void start_reference_layout() {
         start("", 0.1125, 1.0, 0.03888, 0.648, 0.0, 8.0, 0.0, 100.0);
     }
 };
 
-// Worked figures for the 0..8 by 0..100 window in a viewport of
+// Reference figures for the 0..8 by 0..100 window in a viewport of
 // 0.8875 by 0.60912 NDC, written rounded to six digits.
 constexpr double tick_dx = 0.0970296;
 constexpr double tick_dy = 1.76717;
 constexpr double cell_dx = 0.112676;
 constexpr double cell_dy = 6.56685;
 
-TEST_F(axes_test, the_worked_example_scales_to_0_8_by_0_100) {
-    start_worked_example();
+TEST_F(axes_test, the_reference_layout_scales_to_0_8_by_0_100) {
+    start_reference_layout();
     EXPECT_EQ(app::x_axis.min, 0.0);
     EXPECT_EQ(app::x_axis.max, 8.0);
     EXPECT_EQ(app::x_axis.n_major, 4);
@@ -80,8 +80,8 @@ TEST_F(axes_test, the_worked_example_scales_to_0_8_by_0_100) {
     EXPECT_EQ(app::y_axis.n_minor, 10);
 }
 
-TEST_F(axes_test, frame_ticks_of_the_worked_example) {
-    start_worked_example();
+TEST_F(axes_test, frame_ticks_of_the_reference_layout) {
+    start_reference_layout();
     app::draw_axes(1, 1, 0.8875, 0.60912);
     // Bottom axis: no tick at 0, a tick at every minor position 1 .. 8, and
     // at 2, 4, 6, 8 the tick continued to twice the length (a major tick is
@@ -102,8 +102,8 @@ TEST_F(axes_test, frame_ticks_of_the_worked_example) {
     expect_near_all(tips_at(8 - 2 * tick_dx, true, 1e-5), major_y, 1e-9);
 }
 
-TEST_F(axes_test, labels_of_the_worked_example) {
-    start_worked_example();
+TEST_F(axes_test, labels_of_the_reference_layout) {
+    start_reference_layout();
     app::draw_axes(1, 1, 0.8875, 0.60912);
     // Vertical axis from the top down, from cell_dy below the top edge to
     // the bottom edge, each ending one cell left of the left edge;
@@ -154,7 +154,7 @@ TEST_F(axes_test, major_lengths_by_grid_style) {
     };
     for (const auto& c : cases) {
         SetUp();
-        start_worked_example();
+        start_reference_layout();
         package::set_window_clipping(0);  // every stroke reaches draw_line
         app::draw_axes(0, c.grid, 0.8875, 0.60912);
         // With no retrace, an interval of two minor ticks draws five lines:
@@ -184,7 +184,7 @@ TEST_F(axes_test, major_lengths_by_grid_style) {
 }
 
 TEST_F(axes_test, grid_style_0_draws_nothing_and_no_numbers_write_no_labels) {
-    start_worked_example();
+    start_reference_layout();
     app::draw_axes(1, 0, 0.8875, 0.60912);
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(texts.empty());
@@ -254,8 +254,7 @@ TEST_F(axes_test, log_axis_with_minor_ticks_at_2_to_9_times_each_power_of_ten) {
 }
 
 TEST_F(axes_test, log_axis_of_more_than_10_decades_has_a_major_tick_per_decade_only) {
-    app::scale_axis(-0.3, 12.2, &app::x_axis.min, &app::x_axis.max, 6, &app::x_axis.n_major,
-                    &app::x_axis.n_minor, 1);
+    app::x_axis = app::scale_axis(-0.3, 12.2, 6, 1);
     start("4", 0.0, 1.0, 0.0, 0.648, -0.3, 12.2, 0.0, 1.0, true, 1, 0);
     package::set_window_clipping(0);
     app::draw_x_axis(app::x_axis.min, app::x_axis.max, 1, app::x_axis.n_major, app::x_axis.n_minor,
@@ -285,7 +284,7 @@ TEST_F(axes_test, a_zero_tick_a_hair_below_zero_is_labelled_0) {
     for (int i = 0; i < 4; ++i) v = v - (hi - lo) / 6;
     char plain[32];
     std::snprintf(plain, sizeof plain, "%0.0f", v);
-    ASSERT_STREQ(plain, "-0") << "the example must reach zero from below";
+    ASSERT_STREQ(plain, "-0") << "the case must reach zero from below";
 
     start("4", 0.225, 1.0, 0.03888, 0.648, lo, hi, lo, hi);
     for (app::axis* a : {&app::x_axis, &app::y_axis}) *a = {lo, hi, 0, 6, 12};

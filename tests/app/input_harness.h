@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/data_input.h"
 #include "app/plot_settings.h"
 #include "tests/app/help_screen.h"
 #include "package/package.h"

@@ -14,25 +14,19 @@
 #include "app/plot_data.h"
 #include "app/program.h"
 #include "app/tick_label_format.h"
+#include "platform/int16_conversion.h"
 
 namespace {
 
-// Worked figures are usually written rounded: 12..87 gives a max of
+// Reference figures are written rounded: 12..87 gives a max of
 // 100.00000000000001. Compare within a relative 1e-12.
 void expect_close(double actual, double expected, const std::string& what) {
     double tolerance = 1e-12 * std::max(std::fabs(expected), 1e-300);
     EXPECT_NEAR(actual, expected, tolerance) << what;
 }
 
-struct scaled {
-    double min = NAN, max = NAN;
-    int16_t n_major = -99, n_minor = -99;
-};
-
-scaled scale(double lo, double hi, int ticks, int log) {
-    scaled s;
-    app::scale_axis(lo, hi, &s.min, &s.max, ticks, &s.n_major, &s.n_minor, log);
-    return s;
+app::axis scale(double lo, double hi, int ticks, int log) {
+    return app::scale_axis(lo, hi, ticks, log);
 }
 
 // ------------------------------------------------------------ axis scaling
@@ -63,7 +57,7 @@ TEST(scale_axis, linear_examples) {
     for (const auto& c : linear_cases) {
         std::string name = "linear " + std::to_string(c.lo) + " .. " + std::to_string(c.hi) +
                            " ticks " + std::to_string(c.ticks);
-        scaled s = scale(c.lo, c.hi, c.ticks, 0);
+        app::axis s = scale(c.lo, c.hi, c.ticks, 0);
         expect_close(s.min, c.min, name + " min");
         expect_close(s.max, c.max, name + " max");
         EXPECT_EQ(s.n_major, c.n_major) << name;
@@ -88,7 +82,7 @@ constexpr scale_case log_cases[] = {
 TEST(scale_axis, log_examples_and_degenerate_log_axes) {
     for (const auto& c : log_cases) {
         std::string name = "log " + std::to_string(c.lo) + " .. " + std::to_string(c.hi);
-        scaled s = scale(c.lo, c.hi, c.ticks, 1);
+        app::axis s = scale(c.lo, c.hi, c.ticks, 1);
         EXPECT_EQ(s.min, c.min) << name;
         EXPECT_EQ(s.max, c.max) << name;
         EXPECT_EQ(s.n_major, c.n_major) << name;
@@ -98,7 +92,7 @@ TEST(scale_axis, log_examples_and_degenerate_log_axes) {
 
 TEST(scale_axis, the_tick_count_does_not_matter_on_a_log_axis) {
     for (int ticks : {0, 2, 6, 30000}) {
-        scaled s = scale(0.477, 3.301, ticks, 1);
+        app::axis s = scale(0.477, 3.301, ticks, 1);
         EXPECT_EQ(s.n_major, 4) << ticks;
         EXPECT_EQ(s.n_minor, 36) << ticks;
     }
@@ -107,7 +101,8 @@ TEST(scale_axis, the_tick_count_does_not_matter_on_a_log_axis) {
 // What every axis must satisfy for the drawing to be defined: finite limits
 // with a finite width, at least one major interval, a whole number of minor
 // intervals per major one, and counts that fit a 16-bit int.
-void expect_usable(const scaled& s, int log, const std::string& name) {
+void expect_usable(const app::axis& s, int log, const std::string& name) {
+    EXPECT_EQ(s.log, log ? 1 : 0) << name;
     EXPECT_TRUE(std::isfinite(s.min)) << name;
     EXPECT_TRUE(std::isfinite(s.max)) << name;
     EXPECT_TRUE(std::isfinite(s.max - s.min)) << name;
@@ -152,7 +147,7 @@ const named_range extreme_linear_cases[] = {
 
 TEST(scale_axis, every_linear_input_gives_a_usable_axis) {
     for (const auto& c : extreme_linear_cases) {
-        scaled s = scale(c.lo, c.hi, c.count, 0);
+        app::axis s = scale(c.lo, c.hi, c.count, 0);
         expect_usable(s, 0, c.name);
         // Data within the bounds lie within the axis.
         if (app::limits_in_range(c.lo, c.hi, 0) && c.lo <= c.hi) {
@@ -162,7 +157,7 @@ TEST(scale_axis, every_linear_input_gives_a_usable_axis) {
     }
 }
 
-void expect_same_axis(const scaled& actual, const scaled& expected, const std::string& name) {
+void expect_same_axis(const app::axis& actual, const app::axis& expected, const std::string& name) {
     EXPECT_EQ(actual.min, expected.min) << name;
     EXPECT_EQ(actual.max, expected.max) << name;
     EXPECT_EQ(actual.n_major, expected.n_major) << name;
@@ -194,7 +189,7 @@ TEST(scale_axis, empty_and_unresolvable_ranges_are_scaled_as_a_single_value) {
         {"neighbouring doubles at 1e15", 1e15, std::nextafter(1e15, 2e15), 1e15, 2e15},
     };
     for (const auto& c : cases) {
-        scaled as_given = scale(c.lo, c.hi, 6, 0);
+        app::axis as_given = scale(c.lo, c.hi, 6, 0);
         expect_usable(as_given, 0, c.name);
         expect_same_axis(as_given, scale(c.as_lo, c.as_hi, 6, 0), c.name);
     }
@@ -202,10 +197,10 @@ TEST(scale_axis, empty_and_unresolvable_ranges_are_scaled_as_a_single_value) {
 
 TEST(scale_axis, narrow_ranges_that_can_be_stepped_through_keep_their_axis) {
     // A spread in the twelfth digit is still drawn with its own ticks.
-    scaled s = scale(1.0, 1.0 + 1e-12, 6, 0);
+    app::axis s = scale(1.0, 1.0 + 1e-12, 6, 0);
     expect_usable(s, 0, "1 .. 1 + 1e-12");
     EXPECT_LT(s.max - s.min, 1e-11);
-    scaled m = scale(1000000.000001, 1000000.000005, 6, 0);
+    app::axis m = scale(1000000.000001, 1000000.000005, 6, 0);
     EXPECT_LT(m.max - m.min, 1e-5);
     EXPECT_GE(m.n_major, 4);
 }
@@ -222,10 +217,10 @@ const named_range extreme_log_cases[] = {
 
 TEST(scale_axis, every_log_input_gives_a_usable_axis) {
     for (const auto& c : extreme_log_cases) {
-        scaled s = scale(c.lo, c.hi, c.count, 1);
+        app::axis s = scale(c.lo, c.hi, c.count, 1);
         expect_usable(s, 1, c.name);
     }
-    scaled widest = scale(-16000.0, 16000.0, 6, 1);
+    app::axis widest = scale(-16000.0, 16000.0, 6, 1);
     EXPECT_EQ(widest.n_major, 32000);
     EXPECT_EQ(widest.n_minor, 32000);
 }
@@ -257,7 +252,7 @@ TEST(scale_axis, random_limits_give_usable_axes) {
         int t = ticks(random);
         char name[120];
         std::snprintf(name, sizeof name, "%.17g .. %.17g ticks %d", lo, hi, t);
-        scaled s = scale(lo, hi, t, 0);
+        app::axis s = scale(lo, hi, t, 0);
         expect_usable(s, 0, name);
         if (lo <= hi && app::limits_in_range(lo, hi, 0)) {
             // Without a tolerance a limit can miss the axis by a rounding
@@ -266,7 +261,7 @@ TEST(scale_axis, random_limits_give_usable_axes) {
             EXPECT_LE(s.min, lo + slack) << name;
             EXPECT_GE(s.max, hi - slack) << name;
         }
-        scaled l = scale(lo / 1e290, hi / 1e290, t, 1);
+        app::axis l = scale(lo / 1e290, hi / 1e290, t, 1);
         expect_usable(l, 1, std::string("log ") + name);
         if (testing::Test::HasFailure()) break;
     }
@@ -292,7 +287,7 @@ TEST(to_int16_trunc, truncates_toward_zero_and_holds_the_ends) {
         {32767.9, 32767},   {32768.0, 32767}, {1e300, 32767},      {INFINITY, 32767},
         {-32768.9, -32768}, {-1e300, -32768}, {-INFINITY, -32768}, {NAN, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::to_int16_trunc(c.value), c.expected) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(platform::to_int16_trunc(c.value), c.expected) << c.value;
 }
 
 // ------------------------------------------------------- tick label formats

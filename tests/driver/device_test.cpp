@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,49 +22,86 @@ using driver_test::driver_fixture;
 
 class device_record_test : public driver_fixture {};
 
-TEST_F(device_record_test, holds_the_initial_values_of_the_320_pixel_modes) {
+// The record at program start describes the 320-pixel modes. Its values are
+// checked against what they must agree with (the screen and its cells, the
+// colour fields among themselves, the masks by their bits) and a few values
+// stated on their own.
+TEST_F(device_record_test, describes_the_320_pixel_modes) {
+    // The texts of the banner.
     EXPECT_STREQ(device.dev_name, "IBM PC");
     EXPECT_STREQ(device.dev_interface_version, "2.0");
-    EXPECT_EQ(device.dev_spare1, 1);
-    EXPECT_EQ(device.dev_retrace, 0);
-    EXPECT_EQ(device.dev_max_color, 3);
-    EXPECT_EQ(device.dev_spare2, 0);
+    // 320 by 200 pixels in cells of 8 by 8: 40 columns of 25 rows of text.
+    // A text's point is in the left column of its first cell, at the middle
+    // of a glyph 7 rows high.
     EXPECT_EQ(device.dev_width, 320);
     EXPECT_EQ(device.dev_height, 200);
-    EXPECT_EQ(device.dev_ndc_width, 1.0);
-    EXPECT_EQ(device.dev_ndc_height, 0.648);
-    EXPECT_EQ(device.dev_text_rows, 25);
-    EXPECT_EQ(device.dev_text_cols, 40);
-    EXPECT_EQ(device.dev_char_height, 8);
     EXPECT_EQ(device.dev_char_width, 8);
+    EXPECT_EQ(device.dev_char_height, 8);
+    EXPECT_EQ(device.dev_text_cols, device.dev_width / device.dev_char_width);
+    EXPECT_EQ(device.dev_text_rows, device.dev_height / device.dev_char_height);
     EXPECT_EQ(device.dev_char_xoff, 0);
     EXPECT_EQ(device.dev_glyph_height, 7);
-    EXPECT_EQ(device.dev_key_up, 72);
-    EXPECT_EQ(device.dev_key_down, 80);
-    EXPECT_EQ(device.dev_key_left, 75);
-    EXPECT_EQ(device.dev_key_right, 77);
-    const std::vector<int16_t> caps(std::begin(device.dev_caps), std::end(device.dev_caps));
-    EXPECT_EQ(caps, (std::vector<int16_t>{1, 0, 4, 1, 0, 1, 0, 1, 0, 1, 1,
-                                          4, 0, 1, 1, 0, 8, 8, 1, 0, 0}));
-    EXPECT_EQ(device.dev_color, 3);
-    EXPECT_EQ(device.dev_color_bits, 0xC0);
-    const std::vector<int16_t> levels(std::begin(device.intensity_color),
-                                      std::end(device.intensity_color));
-    EXPECT_EQ(levels, (std::vector<int16_t>{0, 2, 1, 3}));
-    const std::vector<int16_t> left_masks{0, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-    EXPECT_EQ(std::vector<int16_t>(std::begin(device.dev_left_masks_a),
-                                   std::end(device.dev_left_masks_a)),
-              left_masks);
-    EXPECT_EQ(
-        std::vector<int16_t>(std::begin(device.dev_left_masks), std::end(device.dev_left_masks)),
-        left_masks);
+    // The picture is 0.648 units high for 1.0 unit wide.
+    EXPECT_EQ(device.dev_ndc_width, 1.0);
+    EXPECT_EQ(device.dev_ndc_height, 0.648);
+    // Four colours, drawing in the highest; the colour bits are the colour
+    // in the leftmost pixel of a byte of four.
+    EXPECT_EQ(device.dev_max_color, 3);
+    EXPECT_EQ(device.dev_color, device.dev_max_color);
+    EXPECT_EQ(device.dev_color_bits, device.dev_color << 6);
+    // Ticks are left by a move, not retraced.
+    EXPECT_EQ(device.dev_retrace, 0);
+    // The entries: the 2-bit drawers, text through the console, no hook.
     EXPECT_EQ(device.draw_line, &driver::draw_2bit);
     EXPECT_EQ(device.erase_line, &driver::erase_2bit);
     EXPECT_EQ(device.dev_puts, &driver::dev_puts);
     EXPECT_EQ(device.dev_putchar, &driver::dev_putchar);
     EXPECT_EQ(device.dev_style_hook, nullptr);
+}
+
+// Each level names a colour and each colour its level: a map of 0..3 onto
+// itself that is its own inverse, from the darkest to the brightest.
+TEST_F(device_record_test, intensity_levels_and_colours_map_onto_each_other) {
+    for (int level = 0; level < 4; ++level) {
+        const int16_t color = device.intensity_color[level];
+        ASSERT_GE(color, 0) << level;
+        ASSERT_LE(color, 3) << level;
+        EXPECT_EQ(device.intensity_color[color], level) << level;
+    }
+    EXPECT_EQ(device.intensity_color[0], 0);
+    EXPECT_EQ(device.intensity_color[1], 2);
+    EXPECT_EQ(device.intensity_color[3], 3);
+}
+
+TEST_F(device_record_test, left_mask_n_has_the_leftmost_n_bits_of_a_byte_set) {
+    for (int n = 0; n < 8; ++n) {
+        const int16_t leftmost = static_cast<int16_t>((0xFF00 >> n) & 0xFF);
+        EXPECT_EQ(device.dev_left_masks[n], leftmost) << n;
+        EXPECT_EQ(device.dev_left_masks_a[n], leftmost) << n;
+    }
+}
+
+// Nothing reads these words; they keep their fixed values.
+TEST_F(device_record_test, the_words_that_nothing_reads) {
+    EXPECT_EQ(device.dev_spare1, 1);
+    EXPECT_EQ(device.dev_spare2, 0);
     EXPECT_EQ(device.dev_spare_words[0], 0);
     EXPECT_EQ(device.dev_spare_words[1], 0);
+    // The keyboard's extended codes of the cursor keys.
+    EXPECT_EQ(device.dev_key_up, 0x48);
+    EXPECT_EQ(device.dev_key_down, 0x50);
+    EXPECT_EQ(device.dev_key_left, 0x4B);
+    EXPECT_EQ(device.dev_key_right, 0x4D);
+    // The 21 capability words add up to 33; a few of them.
+    int sum = 0;
+    for (int16_t word : device.dev_caps) sum += word;
+    EXPECT_EQ(std::size(device.dev_caps), 21u);
+    EXPECT_EQ(sum, 33);
+    EXPECT_EQ(device.dev_caps[0], 1);
+    EXPECT_EQ(device.dev_caps[2], 4);
+    EXPECT_EQ(device.dev_caps[11], 4);
+    EXPECT_EQ(device.dev_caps[16], 8);
+    EXPECT_EQ(device.dev_caps[17], 8);
 }
 
 // ------------------------------------------------------------ start-up

@@ -1,6 +1,6 @@
 // The four line drawers, reached through device.draw_line and
 // device.erase_line after driver_start, against the plain reference of
-// line_reference.h and the documented facts of the drawers.
+// line_reference.h and the facts the drawers must satisfy.
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST_P(drawer_test, lines_with_ends_off_the_screen_set_only_their_on_screen_pixe
 INSTANTIATE_TEST_SUITE_P(drawers, drawer_test, ::testing::ValuesIn(drawer_kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Worked examples for the 2-bit drawers, in mode 4.
+// Reference figures for the 2-bit drawers, in mode 4.
 class two_bit_test : public driver_test::driver_fixture {
 protected:
     void SetUp() override {

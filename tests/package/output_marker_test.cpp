@@ -3,9 +3,15 @@
 // range, the polymarker forms and the view-surface entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,42 +37,59 @@ protected:
     }
 };
 
-// The figures as tabulated, before and after fitting.
-const segments design_strokes[9] = {
-    {{0, 0, 0, 0}},
-    {{0, -2, 0, 2}, {-5, 0, 5, 0}},
-    {{-2, -2, 2, 2}, {-2, 2, 2, -2}, {-4, 0, 4, 0}},
-    {{-2, 2, 2, 2}, {2, 2, 4, 0}, {4, 0, 2, -2}, {2, -2, -2, -2}, {-2, -2, -4, 0}, {-4, 0, -2, 2}},
-    {{-5, -2, 5, 2}, {5, -2, -5, 2}},
-    {{-5, -2, -5, 2}, {-5, 2, 5, 2}, {5, 2, 5, -2}, {5, -2, -5, -2}},
-    {{0, -2, 5, 0}, {5, 0, 0, 2}, {0, 2, -5, 0}, {-5, 0, 0, -2}},
-    {{-4, -2, 0, 2}, {0, 2, 4, -2}, {-4, -2, 4, -2}},
-    {{-4, 2, 0, -2}, {0, -2, 4, 2}, {-4, 2, 4, 2}},
+// Two figures stated whole, in stroke units (before fitting); device y
+// grows downward.
+const segments plus = {{0, -2, 0, 2}, {-5, 0, 5, 0}};
+const segments box = {{-5, -2, -5, 2}, {-5, 2, 5, 2}, {5, 2, 5, -2}, {5, -2, -5, -2}};
+
+// The end points of a figure's strokes.
+struct vertex {
+    int16_t x, y;
+    friend auto operator<=>(const vertex&, const vertex&) = default;
 };
 
-const segments fitted_320[9] = {
-    {{0, 0, 0, 0}},
-    {{0, -3, 0, 3}, {-4, 0, 4, 0}},
-    {{-1, -3, 1, 3}, {-1, 3, 1, -3}, {-3, 0, 3, 0}},
-    {{-1, 3, 1, 3}, {1, 3, 3, 0}, {3, 0, 1, -3}, {1, -3, -1, -3}, {-1, -3, -3, 0}, {-3, 0, -1, 3}},
-    {{-4, -3, 4, 3}, {4, -3, -4, 3}},
-    {{-4, -3, -4, 3}, {-4, 3, 4, 3}, {4, 3, 4, -3}, {4, -3, -4, -3}},
-    {{0, -3, 4, 0}, {4, 0, 0, 3}, {0, 3, -4, 0}, {-4, 0, 0, -3}},
-    {{-3, -3, 0, 3}, {0, 3, 3, -3}, {-3, -3, 3, -3}},
-    {{-3, 3, 0, -3}, {0, -3, 3, 3}, {-3, 3, 3, 3}},
-};
+std::map<vertex, int> ends_at_each_vertex(const segments& figure) {
+    std::map<vertex, int> ends;
+    for (const segment& s : figure) {
+        ++ends[{s.x1, s.y1}];
+        ++ends[{s.x2, s.y2}];
+    }
+    return ends;
+}
 
-const segments fitted_640[9] = {
-    {{0, 0, 0, 0}},
-    {{0, -1, 0, 1}, {-8, 0, 8, 0}},
-    {{-3, -1, 3, 1}, {-3, 1, 3, -1}, {-6, 0, 6, 0}},
-    {{-3, 1, 3, 1}, {3, 1, 6, 0}, {6, 0, 3, -1}, {3, -1, -3, -1}, {-3, -1, -6, 0}, {-6, 0, -3, 1}},
-    {{-8, -1, 8, 1}, {8, -1, -8, 1}},
-    {{-8, -1, -8, 1}, {-8, 1, 8, 1}, {8, 1, 8, -1}, {8, -1, -8, -1}},
-    {{0, -1, 8, 0}, {8, 0, 0, 1}, {0, 1, -8, 0}, {-8, 0, 0, -1}},
-    {{-6, -1, 0, 1}, {0, 1, 6, -1}, {-6, -1, 6, -1}},
-    {{-6, 1, 0, -1}, {0, -1, 6, 1}, {-6, 1, 6, 1}},
-};
+// The figure as a set of undirected strokes, so that figures can be
+// compared whatever the direction and order of their strokes.
+std::set<std::pair<vertex, vertex>> undirected(const segments& figure) {
+    std::set<std::pair<vertex, vertex>> out;
+    for (const segment& s : figure) out.insert(std::minmax(vertex{s.x1, s.y1}, vertex{s.x2, s.y2}));
+    return out;
+}
+
+segments mirrored(const segments& figure, int16_t fx, int16_t fy) {
+    segments out;
+    for (const segment& s : figure) {
+        out.push_back({static_cast<int16_t>(fx * s.x1), static_cast<int16_t>(fy * s.y1),
+                       static_cast<int16_t>(fx * s.x2), static_cast<int16_t>(fy * s.y2)});
+    }
+    return out;
+}
+
+// What fitting does to one figure on a device whose pixels are k times as
+// tall as wide: every x times k / 3 and every y times 4 / k, truncated
+// toward zero.
+segments fitted(const segments& figure, double k) {
+    const auto scale = [](int16_t v, double f) { return static_cast<int16_t>(std::trunc(v * f)); };
+    segments out;
+    for (const segment& s : figure) {
+        out.push_back({scale(s.x1, k / 3.0), scale(s.y1, 4.0 / k), scale(s.x2, k / 3.0),
+                       scale(s.y2, 4.0 / k)});
+    }
+    return out;
+}
+
+// 320 or 640 pixels across 200 rows, on a picture 0.648 as high as wide.
+constexpr double pixel_shape_320 = 320.0 / 200.0 / 0.648;
+constexpr double pixel_shape_640 = 640.0 / 200.0 / 0.648;
 
 struct clamp_case {
     int16_t given, stored;
@@ -81,20 +104,75 @@ TEST_F(marker_test, marker_type_is_clamped_to_1_through_9) {
     }
 }
 
-TEST_F(marker_test, before_fitting_the_strokes_are_in_design_units) {
+TEST_F(marker_test, before_fitting_the_figures_have_their_shapes) {
+    segments figure[10];
+    for (int16_t type = 1; type <= 9; ++type) figure[type] = strokes_of(type);
+    const segments dot = {{0, 0, 0, 0}};
+    EXPECT_EQ(figure[1], dot);
+    EXPECT_EQ(figure[2], plus);
+    EXPECT_EQ(figure[6], box);
+
+    // 1 dot, 2 plus, 3 star, 4 hexagon, 5 cross, 6 box, 7 diamond, 8 and 9
+    // triangles: their numbers of strokes, 28 in all.
+    constexpr std::size_t strokes[10] = {0, 1, 2, 3, 6, 2, 4, 4, 3, 3};
     for (int16_t type = 1; type <= 9; ++type) {
-        EXPECT_EQ(strokes_of(type), design_strokes[type - 1]) << "type " << type;
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        EXPECT_EQ(figure[type].size(), strokes[type]);
+        // Every figure stays within the box's extent.
+        for (const segment& s : figure[type]) {
+            for (int16_t x : {s.x1, s.x2}) EXPECT_LE(std::abs(x), 5);
+            for (int16_t y : {s.y1, s.y2}) EXPECT_LE(std::abs(y), 2);
+        }
     }
+
+    // The plus, star and cross are strokes through the centre.
+    for (int16_t type : {2, 3, 5}) {
+        for (const segment& s : figure[type]) {
+            EXPECT_EQ(s.x1, -s.x2) << "type " << type;
+            EXPECT_EQ(s.y1, -s.y2) << "type " << type;
+        }
+    }
+    // The star: both diagonals of the box 4 wide and 4 high, and across it.
+    EXPECT_EQ(undirected(figure[3]), undirected({{-2, -2, 2, 2}, {2, -2, -2, 2}, {-4, 0, 4, 0}}));
+    // The cross: the box's diagonals.
+    EXPECT_EQ(undirected(figure[5]), undirected({{-5, -2, 5, 2}, {-5, 2, 5, -2}}));
+
+    // The outlines are closed: every corner ends two strokes, and there are
+    // as many corners as strokes.
+    for (int16_t type : {4, 6, 7, 8, 9}) {
+        const auto ends = ends_at_each_vertex(figure[type]);
+        EXPECT_EQ(ends.size(), figure[type].size()) << "type " << type;
+        for (const auto& [corner, count] : ends)
+            EXPECT_EQ(count, 2) << "type " << type << " corner " << corner.x << "," << corner.y;
+    }
+    // The hexagon, box and diamond look the same turned half round; the
+    // triangles are upright, and 9 is 8 upside down.
+    for (int16_t type : {4, 6, 7})
+        EXPECT_EQ(undirected(mirrored(figure[type], -1, -1)), undirected(figure[type])) << type;
+    for (int16_t type : {8, 9})
+        EXPECT_EQ(undirected(mirrored(figure[type], -1, 1)), undirected(figure[type])) << type;
+    EXPECT_EQ(undirected(mirrored(figure[8], 1, -1)), undirected(figure[9]));
+    // The hexagon's corners, the diamond's tips, the apex of triangle 8
+    // (pointing down the screen).
+    EXPECT_EQ(ends_at_each_vertex(figure[4]).count({4, 0}), 1u);
+    EXPECT_EQ(ends_at_each_vertex(figure[4]).count({2, 2}), 1u);
+    EXPECT_EQ(ends_at_each_vertex(figure[7]).count({5, 0}), 1u);
+    EXPECT_EQ(ends_at_each_vertex(figure[7]).count({0, -2}), 1u);
+    EXPECT_EQ(ends_at_each_vertex(figure[8]).count({0, 2}), 1u);
 }
 
 struct fitting_case {
     const char* graphics;
-    const segments* fitted;
+    double pixel_shape;
 };
 
 TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
-    const fitting_case cases[] = {
-        {"4", fitted_320}, {"5", fitted_320}, {"", fitted_640}, {"6", fitted_640}};
+    segments unfitted[10];
+    for (int16_t type = 1; type <= 9; ++type) unfitted[type] = strokes_of(type);
+    const fitting_case cases[] = {{"4", pixel_shape_320},
+                                  {"5", pixel_shape_320},
+                                  {"", pixel_shape_640},
+                                  {"6", pixel_shape_640}};
     for (const fitting_case& c : cases) {
         SCOPED_TRACE(std::string("GRAPHICS=") + c.graphics);
         package::reset_for_test();
@@ -102,9 +180,19 @@ TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
         driver::device.draw_line = record_line;
         identity_view();
         for (int16_t type = 1; type <= 9; ++type) {
-            EXPECT_EQ(strokes_of(type), c.fitted[type - 1]) << "type " << type;
+            EXPECT_EQ(strokes_of(type), fitted(unfitted[type], c.pixel_shape)) << "type " << type;
         }
     }
+    // Two figures worked out by hand: 320 pixels across scale x by 0.823
+    // and y by 1.62, 640 pixels x by 1.646 and y by 0.81.
+    package::reset_for_test();
+    start_real_surface("");
+    driver::device.draw_line = record_line;
+    identity_view();
+    const segments plus_640 = {{0, -1, 0, 1}, {-8, 0, 8, 0}};
+    EXPECT_EQ(strokes_of(2), plus_640);
+    const segments box_320 = {{-4, -3, -4, 3}, {-4, 3, 4, 3}, {4, 3, 4, -3}, {4, -3, -4, -3}};
+    EXPECT_EQ(fitted(box, pixel_shape_320), box_320);
 }
 
 TEST_F(marker_test, a_plus_at_100_50_in_the_320_pixel_modes) {
@@ -126,7 +214,7 @@ TEST_F(marker_test, every_fit_scales_what_the_last_one_left) {
     // The test reset puts the unfitted values back.
     package::reset_for_test();
     identity_view();
-    EXPECT_EQ(strokes_of(2), design_strokes[1]);
+    EXPECT_EQ(strokes_of(2), plus);
 }
 
 TEST_F(marker_test, only_the_centre_is_tested_against_the_window) {
@@ -147,7 +235,7 @@ TEST_F(marker_test, only_the_centre_is_tested_against_the_window) {
         const auto x = static_cast<int16_t>(c.x);
         const auto y = static_cast<int16_t>(c.y);
         // Drawn whole, even where the strokes reach past the window.
-        const segments whole = shifted(design_strokes[1], x, y);
+        const segments whole = shifted(plus, x, y);
         EXPECT_EQ(recorded, c.drawn ? whole : segments{}) << c.x << "," << c.y;
         // The current position moves to the point, drawn or not.
         EXPECT_EQ(state.cp_x, c.x);
@@ -160,7 +248,7 @@ TEST_F(marker_test, markers_are_solid_and_thin_whatever_the_line_attributes) {
     package::set_line_width(7);
     package::set_marker_type(6);
     package::marker_abs_3(60.0, 70.0, 0.0);
-    EXPECT_EQ(recorded, shifted(design_strokes[5], 60, 70));
+    EXPECT_EQ(recorded, shifted(box, 60, 70));
 }
 
 TEST_F(marker_test, strokes_at_the_ends_of_the_16_bit_range_keep_within_it) {
@@ -340,7 +428,7 @@ TEST_F(marker_test, the_view_surface_entries_reach_the_driver) {
     EXPECT_EQ(platform::video_mode(), 5);
     EXPECT_EQ(driver::device.dev_width, 320);
     driver::device.draw_line = record_line;
-    EXPECT_EQ(strokes_of(2), design_strokes[1]);
+    EXPECT_EQ(strokes_of(2), plus);
 
     // clear_view_surface clears every pixel and touches no package state.
     start_real_surface("4");

@@ -1,16 +1,17 @@
 // Fitting, resampling and scaling the screen for the views.
-#include "platform/view_image.h"
+#include "views/fitting.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "tests/platform/view_test_support.h"
+#include "tests/views/test_support.h"
 
 namespace {
 
-using namespace platform;
+using namespace views;
+using platform::screen_image;
 using view_test::art;
 using view_test::make_screen;
 using view_test::screen_from_art;

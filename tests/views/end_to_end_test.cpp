@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/view_image.h"
+#include "views/fitting.h"
 #include "tests/end_to_end/run_kurvo.h"
-#include "tests/platform/view_test_support.h"
+#include "tests/views/test_support.h"
 #if KURVO_WINDOW_TESTS
-#include "tests/platform/view_window_support.h"
+#include "tests/views/x_server.h"
 #endif
 
 namespace {
@@ -208,7 +208,7 @@ TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
     // What the pane showed is the snapshot, shrunk to the cells.
     const platform::screen_image screen = snapshot_screen(snapshot);
     ASSERT_EQ(screen.width, 320);
-    const auto want = platform::resample_max(screen, picture_columns, 2 * picture_rows);
+    const auto want = views::resample_max(screen, picture_columns, 2 * picture_rows);
     const terminal_screen t = run_terminal(shown, 100, 30);
     int wrong = 0, lit = 0;
     for (int row = 0; row < picture_rows; ++row)

@@ -1,11 +1,13 @@
 // Fitting, resampling and scaling the decoded screen for the views.
-#include "platform/view_image.h"
+#include "views/fitting.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-namespace platform {
+namespace views {
+
+using platform::screen_image;
 
 pixel_shape device_pixel_shape(const screen_image& screen) {
     // The 640-pixel mode has half as wide pixels on the same screen.
@@ -193,4 +195,4 @@ void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t
     }
 }
 
-}  // namespace platform
+}  // namespace views

@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "platform/pc.h"
-#include "tests/platform/view_test_support.h"
-#include "tests/platform/view_window_support.h"
+#include "views/views.h"
+#include "tests/views/test_support.h"
+#include "tests/views/x_server.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ using clock_type = std::chrono::steady_clock;
 // ------------------------------------------------------------- the program
 
 int16_t run_mode = 4;
-
-void paint_busy_screen(int16_t mode) {
-    const platform::screen_image s = busy_screen(mode == 6 ? 640 : 320);
-    uint8_t* fb = platform::frame_buffer();
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const uint8_t v = s.index[static_cast<size_t>(y) * s.width + x];
-            if (mode == 6)
-                fb[platform::row_offset(y) + x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
-            else
-                fb[platform::row_offset(y) + x / 4] |= static_cast<uint8_t>(v << (6 - 2 * (x % 4)));
-        }
-}
 
 // Graphics mode with the busy screen written into video memory by hand,
 // one key wait, text mode, and the key read printed; then, in text mode, a
@@ -52,6 +40,20 @@ void key_waits(int, char**) {
     platform::set_video_mode(3);
     platform::console_printf("key %d\n", key);
     platform::read_key_with_echo();
+}
+
+// Graphics mode with the window shown; at a byte from standard input the
+// views are reset, which must close the window while the program stays in
+// graphics mode; then a wait for the test to let the program end (the end
+// of standard input).
+void reset_on_request(int, char**) {
+    platform::set_video_mode(run_mode);
+    char byte;
+    if (::read(0, &byte, 1) != 1) return;
+    views::reset_for_test();
+    // Straight to the standard output: the console draws in graphics mode.
+    if (::write(1, "reset\n", 6) != 6) return;
+    while (::read(0, &byte, 1) > 0) {}
 }
 
 class WindowView : public x_server_suite {
@@ -73,8 +75,8 @@ protected:
         close_display(display_);
     }
 
-    // Runs the program above in a child process with the window view.
-    void start(int16_t mode) {
+    // Runs a program above in a child process with the window view.
+    void start(int16_t mode, void (*entry)(int, char**) = key_waits) {
         if (out_ >= 0) ::close(out_);
         int out_fds[2], in_fds[2];
         ASSERT_EQ(::pipe(out_fds), 0);
@@ -94,7 +96,8 @@ protected:
             run_mode = mode;
             char program[] = "kurvo";
             char* argv[] = {program, nullptr};
-            ::_exit(platform::run_program(1, argv, key_waits));
+            ::_exit(platform::run_program(1, argv, entry,
+                                          views::view_from_setting(std::getenv("KURVO_DISPLAY"))));
         }
         ::close(out_fds[1]);
         ::close(in_fds[0]);
@@ -236,6 +239,15 @@ TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
     ask_to_close(display_, w);
     // The wait ends without a key, and the run ends normally.
     EXPECT_NE(finish().find("key -1\n"), std::string::npos);
+}
+
+TEST_F(WindowView, ResetForTestClosesTheWindow) {
+    start(4, reset_on_request);
+    const x_window w = wait_for_window(display_, "KURVO");
+    ASSERT_NE(w, 0u);
+    ASSERT_EQ(::write(in_, "r", 1), 1);
+    // The window has gone while the program still runs (finish checks).
+    EXPECT_NE(finish().find("reset\n"), std::string::npos);
 }
 
 TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {

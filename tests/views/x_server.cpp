@@ -1,4 +1,4 @@
-#include "tests/platform/view_window_support.h"
+#include "tests/views/x_server.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>

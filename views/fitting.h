@@ -13,7 +13,7 @@
 
 #include "platform/view.h"
 
-namespace platform {
+namespace views {
 
 // The shape of one device pixel, width by height, in display units: square
 // in the 320-pixel modes, twice as tall as wide in the 640-pixel mode.
@@ -21,7 +21,7 @@ struct pixel_shape {
     int width;
     int height;
 };
-pixel_shape device_pixel_shape(const screen_image& screen);
+pixel_shape device_pixel_shape(const platform::screen_image& screen);
 
 // The size of the screen at scale 1 with its pixel shape applied:
 // 320x200 or 640x400.
@@ -29,24 +29,24 @@ struct size2 {
     int width;
     int height;
 };
-size2 display_size(const screen_image& screen);
+size2 display_size(const platform::screen_image& screen);
 
 // The largest whole-number scale at which the screen at display size fits
 // into width x height; at least 1.
-int whole_scale_to_fit(const screen_image& screen, int width, int height);
+int whole_scale_to_fit(const platform::screen_image& screen, int width, int height);
 
 // The largest picture at the device's proportions that fits into a grid of
 // width x height cells, each cell cell_width by cell_height in any unit (a
 // terminal's pixels: 1 by 1; its half-block characters: cell w by cell h / 2).
 // Both results are at least 1 when the grid is not empty, and 0 otherwise.
-size2 fit_to_grid(const screen_image& screen, int width, int height, int cell_width,
+size2 fit_to_grid(const platform::screen_image& screen, int width, int height, int cell_width,
                   int cell_height);
 
 // The palette indices resampled to width x height. Each target pixel covers
 // a rectangle of source pixels and takes the highest index found there, so a
 // lit pixel beats the background and a one-pixel line survives shrinking;
 // when enlarging each target pixel covers one source pixel.
-std::vector<uint8_t> resample_max(const screen_image& screen, int width, int height);
+std::vector<uint8_t> resample_max(const platform::screen_image& screen, int width, int height);
 
 // A window's pixel memory: width x height pixels of bytes_per_pixel (1 to 4)
 // bytes, pitch bytes from one row to the next, little-endian pixel values.
@@ -62,7 +62,7 @@ struct pixel_memory {
 // scale given, with the pixel shape applied and the picture centred; what
 // does not fit is cut off. colors holds the memory's pixel value for each
 // palette index.
-void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t, 4> colors,
-                 uint32_t border, const pixel_memory& memory);
+void draw_scaled(const platform::screen_image& screen, int scale,
+                 std::span<const uint32_t, 4> colors, uint32_t border, const pixel_memory& memory);
 
-}  // namespace platform
+}  // namespace views

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/view.h"
+#include "tests/support/png_picture.h"
 
 namespace view_test {
 
@@ -39,8 +40,10 @@ std::string art(const std::vector<uint8_t>& index, int width, int height);
 // the highest colour, vertical stripes of every colour, and a one-pixel
 // diagonal.
 screen_image busy_screen(int width);
+// The busy screen of the current graphics mode written into video memory.
+void paint_busy_screen(int16_t mode);
 
-bool same_color(rgb a, rgb b);
+using support::same_color;
 
 // ------------------------------------------------------------------- sixel
 
@@ -64,16 +67,8 @@ struct kitty_command {
 };
 std::vector<kitty_command> kitty_commands(std::string_view stream);
 
-struct png_picture {
-    bool ok = false;
-    int width = 0, height = 0;
-    int bit_depth = 0;
-    bool paletted = false;
-    std::vector<rgb> palette;
-    std::vector<uint8_t> index;  // paletted: the indices
-    std::vector<rgb> pixels;     // every pixel's colour
-};
-png_picture decode_png(std::string_view bytes);
+using support::decode_png;
+using support::png_picture;
 std::string decode_base64(std::string_view text);
 
 // The image the stream transmits: the payloads from the command with a=T to

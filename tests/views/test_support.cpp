@@ -1,7 +1,8 @@
-#include "tests/platform/view_test_support.h"
+#include "tests/views/test_support.h"
+
+#include "tests/support/frame_picture.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -61,7 +62,9 @@ screen_image busy_screen(int width) {
     });
 }
 
-bool same_color(rgb a, rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+void paint_busy_screen(int16_t mode) {
+    support::set_picture(mode, busy_screen(mode == 6 ? 640 : 320).index);
+}
 
 // ------------------------------------------------------------------- sixel
 
@@ -209,63 +212,6 @@ std::string decode_base64(std::string_view text) {
         }
     }
     return out;
-}
-
-namespace {
-
-uint32_t big_endian(std::string_view s, size_t at) {
-    return uint32_t{static_cast<uint8_t>(s[at])} << 24 |
-           uint32_t{static_cast<uint8_t>(s[at + 1])} << 16 |
-           uint32_t{static_cast<uint8_t>(s[at + 2])} << 8 |
-           uint32_t{static_cast<uint8_t>(s[at + 3])};
-}
-
-}  // namespace
-
-png_picture decode_png(std::string_view bytes) {
-    png_picture p;
-    // The header fields and the palette straight from the chunks.
-    if (bytes.size() < 33 || bytes.substr(1, 3) != "PNG") return p;
-    for (size_t at = 8; at + 8 <= bytes.size();) {
-        const uint32_t length = big_endian(bytes, at);
-        const std::string_view type = bytes.substr(at + 4, 4);
-        if (at + 12 + length > bytes.size()) return p;
-        const std::string_view data = bytes.substr(at + 8, length);
-        if (type == "IHDR") {
-            p.width = static_cast<int>(big_endian(data, 0));
-            p.height = static_cast<int>(big_endian(data, 4));
-            p.bit_depth = static_cast<uint8_t>(data[8]);
-            p.paletted = data[9] == 3;
-        } else if (type == "PLTE") {
-            for (size_t i = 0; i + 3 <= data.size(); i += 3)
-                p.palette.push_back({static_cast<uint8_t>(data[i]),
-                                     static_cast<uint8_t>(data[i + 1]),
-                                     static_cast<uint8_t>(data[i + 2])});
-        }
-        at += 12 + length;
-    }
-    // The pixels through libpng's simple reader.
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return p;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb_bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb_bytes.data(), 0, nullptr)) return p;
-    const size_t n = static_cast<size_t>(image.width) * image.height;
-    p.pixels.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        p.pixels[i] = {rgb_bytes[3 * i], rgb_bytes[3 * i + 1], rgb_bytes[3 * i + 2]};
-    if (p.paletted) {
-        p.index.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const auto e = std::find_if(p.palette.begin(), p.palette.end(),
-                                        [&](rgb c) { return same_color(c, p.pixels[i]); });
-            p.index[i] = static_cast<uint8_t>(e - p.palette.begin());
-        }
-    }
-    p.ok = true;
-    return p;
 }
 
 png_picture decode_kitty(std::string_view stream) {

@@ -9,7 +9,7 @@
 
 #include "platform/view.h"
 
-namespace platform {
+namespace views {
 
 // Whether the environment names a display server (DISPLAY or
 // WAYLAND_DISPLAY set and not empty); without one no window can open.
@@ -17,10 +17,14 @@ bool display_server_named();
 
 // The window view; nullptr when this build has none. When the window cannot
 // be opened it says why on standard error.
-const view* window_view();
+const platform::view* window_view();
 
 // Opens the window view's window as its open entry does, but says nothing
 // when that fails (for the automatic choice, which then tries the terminal).
 bool open_window_quietly(int16_t mode);
 
-}  // namespace platform
+// Closes a window still open and forgets all of it: the window record and
+// the SDL functions looked up, as at the start.
+void reset_window();
+
+}  // namespace views

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/view_test_support.h"
+#include "tests/views/test_support.h"
 
 namespace view_test {
 

@@ -1,39 +1,46 @@
 // Choosing the view from the KURVO_DISPLAY setting.
 //
 // auto (the default) takes a window when a display server is reachable,
-// else the terminal standard output goes to, with the best graphics the
+// else the terminal standard output goes to, with the best protocol the
 // terminal answers for, else nothing. What needs a display connection or an
 // answer from the terminal is found out when graphics mode starts, so that a
 // run that never enters graphics mode pays nothing for it.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/pc.h"
 #include "platform/view.h"
-#include "platform/view_terminal.h"
-#include "platform/view_window.h"
+#include "views/terminal_protocols.h"
+#include "views/terminal_session.h"
+#include "views/views.h"
+#include "views/window.h"
 
-namespace platform {
+namespace views {
+
+using platform::screen_image;
+using platform::view;
 
 namespace {
 
-// The view the automatic choice settled on when graphics mode started.
-const view* automatic_choice = nullptr;
+// What the automatic view settled on when graphics mode started.
+struct automatic_choice {
+    const view* chosen = nullptr;  // nullptr until then, and when nothing opened
+};
+
+automatic_choice automatic;
 
 bool open_automatic(int16_t mode) {
-    automatic_choice = nullptr;
+    automatic.chosen = nullptr;
     if (window_view() != nullptr && display_server_named() && open_window_quietly(mode)) {
-        automatic_choice = window_view();
+        automatic.chosen = window_view();
         return true;
     }
     if (::isatty(1)) {
-        const view* terminal = terminal_view(terminal_graphics::best);
+        const view* terminal = best_terminal_view();
         if (terminal->open(mode)) {
-            automatic_choice = terminal;
+            automatic.chosen = terminal;
             return true;
         }
     }
@@ -41,17 +48,17 @@ bool open_automatic(int16_t mode) {
 }
 
 int await_automatic(const screen_image& screen) {
-    return automatic_choice != nullptr ? automatic_choice->await_key(screen) : -1;
+    return automatic.chosen != nullptr ? automatic.chosen->await_key(screen) : -1;
 }
 
 void close_automatic() {
-    if (automatic_choice != nullptr) automatic_choice->close();
-    automatic_choice = nullptr;
+    if (automatic.chosen != nullptr) automatic.chosen->close();
+    automatic.chosen = nullptr;
 }
 
 constexpr view automatic_view{"auto", open_automatic, await_automatic, close_automatic};
 
-const view* automatic() {
+const view* automatic_or_null() {
     // Nothing to show the screen on: the null view, decided without any
     // display connection or terminal query.
     const bool window_possible = window_view() != nullptr && display_server_named();
@@ -63,25 +70,28 @@ const view* automatic() {
 
 const view* view_from_setting(const char* setting) {
     const std::string_view s = setting != nullptr ? setting : "";
-    if (s.empty() || s == "auto") return automatic();
+    if (s.empty() || s == "auto") return automatic_or_null();
     if (s == "none") return nullptr;
     if (s == "window") {
-        if (window_view() == nullptr)
-            std::fputs("kurvo: this kurvo was built without the window view; using auto\n", stderr);
-        else
-            return window_view();
-        return automatic();
+        if (window_view() != nullptr) return window_view();
+        platform::write_error("kurvo: this kurvo was built without the window view; using auto\n");
+        return automatic_or_null();
     }
-    if (s == "sixel") return terminal_view(terminal_graphics::sixel);
-    if (s == "kitty") return terminal_view(terminal_graphics::kitty);
-    if (s == "blocks") return terminal_view(terminal_graphics::blocks);
+    for (const terminal_protocol& protocol : terminal_protocols)
+        if (s == protocol.name) return terminal_view(protocol);
     // The value is shown with control characters as '?', so that it cannot
     // drive the terminal.
     std::string shown(s.substr(0, 200));
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    std::fprintf(stderr, "kurvo: unknown KURVO_DISPLAY value '%s'; using auto\n", shown.c_str());
-    return automatic();
+    platform::write_error("kurvo: unknown KURVO_DISPLAY value '" + shown + "'; using auto\n");
+    return automatic_or_null();
 }
 
-}  // namespace platform
+void reset_for_test() {
+    reset_terminal_session();
+    reset_window();
+    automatic = automatic_choice{};
+}
+
+}  // namespace views

@@ -1,9 +1,9 @@
 // The window view: the screen in an SDL2 window, loaded on demand.
-#include "platform/view_window.h"
+#include "views/window.h"
 
 #include <cstdlib>
 
-namespace platform {
+namespace views {
 
 bool display_server_named() {
     const char* x = std::getenv("DISPLAY");
@@ -11,7 +11,7 @@ bool display_server_named() {
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-}  // namespace platform
+}  // namespace views
 
 #if KURVO_WINDOW_VIEW
 
@@ -35,19 +35,26 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
-#include "platform/view_image.h"
+#include "platform/pc.h"
+#include "views/fitting.h"
 
-namespace platform {
+namespace views {
+
+using platform::rgb;
+using platform::screen_image;
 
 namespace {
 
-// The few SDL functions the view calls, looked up in the library at the
-// first window; SDL's headers give only their types.
-struct sdl_functions {
+// The SDL library as the view uses it: the few functions it calls, looked
+// up in the library at the first window (SDL's headers give only their
+// types), and whether they have been.
+struct sdl_library {
+    bool loaded = false;
     decltype(&SDL_SetHint) set_hint;
     decltype(&SDL_InitSubSystem) init_subsystem;
     decltype(&SDL_GetError) get_error;
@@ -64,8 +71,7 @@ struct sdl_functions {
     decltype(&SDL_WaitEvent) wait_event;
 };
 
-sdl_functions sdl;
-bool sdl_loaded = false;
+sdl_library sdl;
 
 template <typename F>
 bool look_up(void* library, const char* name, F& f) {
@@ -80,7 +86,7 @@ bool look_up(void* library, const char* name, F& f) {
 // second window starts nothing again.
 // On failure, why is in reason.
 bool load_sdl(const char*& reason) {
-    if (sdl_loaded) return true;
+    if (sdl.loaded) return true;
     void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         reason = "SDL2 (libSDL2-2.0.so.0) could not be loaded";
@@ -104,16 +110,28 @@ bool load_sdl(const char*& reason) {
         reason = "the SDL2 library lacks a function the window needs";
         return false;
     }
-    sdl_loaded = true;
+    sdl.loaded = true;
     return true;
 }
 
+// The window the view shows, and what it shows.
 struct window_state {
     SDL_Window* window = nullptr;
     screen_image shown;  // kept for redrawing after exposure or resizing
 };
 
 window_state win;
+
+// Why no window opened, on standard error when the caller wants it said.
+void report_failure(bool report, std::string_view reason) {
+    if (report) platform::write_error("kurvo: cannot open a window: " + std::string(reason) + "\n");
+}
+
+// SDL's own words for what failed last.
+std::string_view sdl_error() {
+    const char* error = sdl.get_error();
+    return error != nullptr ? error : "";
+}
 
 void redraw() {
     SDL_Surface* surface = sdl.get_window_surface(win.window);
@@ -172,15 +190,11 @@ bool open_window(int16_t mode, bool report) {
     close_window();  // a window still open from an earlier graphics mode
     const char* reason = nullptr;
     if (!display_server_named()) {
-        if (report)
-            std::fputs(
-                "kurvo: cannot open a window: no display server (DISPLAY and "
-                "WAYLAND_DISPLAY are not set)\n",
-                stderr);
+        report_failure(report, "no display server (DISPLAY and WAYLAND_DISPLAY are not set)");
         return false;
     }
     if (!load_sdl(reason)) {
-        if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", reason);
+        report_failure(report, reason);
         return false;
     }
     // SDL must leave Ctrl-C and SIGTERM to the program, which restores the
@@ -197,7 +211,7 @@ bool open_window(int16_t mode, bool report) {
     sdl.set_hint(SDL_HINT_VIDEODRIVER,
                  wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
     if (sdl.init_subsystem(SDL_INIT_VIDEO) != 0) {
-        if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
+        report_failure(report, sdl_error());
         return false;
     }
     // Only a window on a display server can be seen and answered; SDL's
@@ -206,10 +220,8 @@ bool open_window(int16_t mode, bool report) {
     const char* driver = sdl.get_current_video_driver();
     if (driver == nullptr ||
         (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
-        if (report)
-            std::fprintf(stderr,
-                         "kurvo: cannot open a window: SDL found no display server (driver %s)\n",
-                         driver != nullptr ? driver : "none");
+        report_failure(report, "SDL found no display server (driver " +
+                                   std::string(driver != nullptr ? driver : "none") + ")");
         return false;
     }
 
@@ -230,7 +242,7 @@ bool open_window(int16_t mode, bool report) {
         sdl.create_window("KURVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width * scale,
                           d.height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (win.window == nullptr) {
-        if (report) std::fprintf(stderr, "kurvo: cannot open a window: %s\n", sdl.get_error());
+        report_failure(report, sdl_error());
         return false;
     }
     win.shown = std::move(blank);
@@ -290,24 +302,34 @@ void close_window() {
     win.shown = {};
 }
 
-constexpr view the_window_view{"window", open_reporting, await_window_key, close_window};
+constexpr platform::view the_window_view{"window", open_reporting, await_window_key, close_window};
 
 }  // namespace
 
-const view* window_view() { return &the_window_view; }
+void reset_window() {
+    close_window();
+    win = window_state{};
+    // The library itself stays loaded (see load_sdl); the next window looks
+    // its functions up again.
+    sdl = sdl_library{};
+}
+
+const platform::view* window_view() { return &the_window_view; }
 
 bool open_window_quietly(int16_t mode) { return open_window(mode, false); }
 
-}  // namespace platform
+}  // namespace views
 
 #else
 
-namespace platform {
+namespace views {
 
-const view* window_view() { return nullptr; }
+const platform::view* window_view() { return nullptr; }
 
 bool open_window_quietly(int16_t) { return false; }
 
-}  // namespace platform
+void reset_window() {}
+
+}  // namespace views
 
 #endif

@@ -1,0 +1,102 @@
+// The choice of view from the KURVO_DISPLAY setting.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "views/views.h"
+
+namespace {
+
+using platform::view;
+using views::view_from_setting;
+
+// Standard output on /dev/null and no display server named, as in CI;
+// both put back afterwards. The views start clean.
+class HeadlessProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        views::reset_for_test();
+        fflush(stdout);
+        saved_stdout_ = ::dup(1);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(null_fd, 1);
+        ::close(null_fd);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const char* v = std::getenv(name)) saved_env_.push_back({name, v});
+            ::unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        fflush(stdout);
+        ::dup2(saved_stdout_, 1);
+        ::close(saved_stdout_);
+        for (const auto& [name, value] : saved_env_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    int saved_stdout_ = -1;
+    std::vector<std::pair<std::string, std::string>> saved_env_;
+};
+
+TEST_F(HeadlessProcess, EachSettingNamesItsView) {
+    struct setting_case {
+        const char* setting;
+        const char* view;  // nullptr: the null view
+    };
+    constexpr setting_case cases[] = {
+        {nullptr, nullptr},   {"", nullptr},      {"auto", nullptr},  {"none", nullptr},
+        {"blocks", "blocks"}, {"sixel", "sixel"}, {"kitty", "kitty"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const view* v = view_from_setting(c.setting);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        if (c.view == nullptr) {
+            EXPECT_EQ(v, nullptr) << (c.setting ? c.setting : "(unset)");
+        } else {
+            ASSERT_NE(v, nullptr) << c.setting;
+            EXPECT_STREQ(v->name, c.view);
+        }
+    }
+}
+
+TEST_F(HeadlessProcess, AnUnknownSettingIsReportedAndTakenAsAuto) {
+    struct unknown_case {
+        const char* setting;
+        const char* message;
+    };
+    constexpr unknown_case cases[] = {
+        {"x", "kurvo: unknown KURVO_DISPLAY value 'x'; using auto\n"},
+        {"Window", "kurvo: unknown KURVO_DISPLAY value 'Window'; using auto\n"},
+        // Control characters are not passed on to the terminal.
+        {"a\x1b[2Jb", "kurvo: unknown KURVO_DISPLAY value 'a?[2Jb'; using auto\n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const view* v = view_from_setting(c.setting);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(v, nullptr);  // auto without terminal or display
+    }
+}
+
+TEST_F(HeadlessProcess, AutoWithADisplayServerIsDecidedAtOpen) {
+    // Naming a display server makes auto a view that tries the window when
+    // graphics mode starts; nothing connects before then.
+    ::setenv("DISPLAY", ":12345", 1);
+    const view* v = view_from_setting("auto");
+    ::unsetenv("DISPLAY");
+#if KURVO_WINDOW_VIEW
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->name, "auto");
+#else
+    EXPECT_EQ(v, nullptr);
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Reading the terminal's answers to the queries.
+#include "views/terminal_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace views;
+
+TEST(TerminalAnswers, ReadsKittySixelAndPixelSize) {
+    struct answer_case {
+        const char* bytes;
+        bool kitty, attributes, sixel;
+        int pixel_width, pixel_height;
+    };
+    const answer_case cases[] = {
+        {"", false, false, false, 0, 0},
+        {"\x1b[?62;4;22c", false, true, true, 0, 0},
+        {"\x1b[?62;22c", false, true, false, 0, 0},
+        {"\x1b[?1;2c", false, true, false, 0, 0},  // tmux, a VT100
+        {"\x1b[?4;6c", false, true, false, 0, 0},  // 4 as the class is no sixel
+        {"\x1b[?65;1;9;4c", false, true, true, 0, 0},
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, true, false, 0, 0},
+        {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", false, true, false, 0, 0},
+        {"\x1b[4;480;800t\x1b[?62;4c", false, true, true, 800, 480},
+        {"\x1b[4;0;0t\x1b[?62c", false, true, false, 0, 0},
+        {"\x1b[?62;4", false, false, false, 0, 0},          // cut off
+        {"abc\x1b[A\x1b[?64;4c", false, true, true, 0, 0},  // typed keys before
+        {"\x1b_Gi=31;OK", true, false, false, 0, 0},        // cut off after OK
+    };
+    for (const auto& c : cases) {
+        const terminal_answers a = parse_terminal_answers(c.bytes);
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(a.kitty, c.kitty);
+        EXPECT_EQ(a.attributes, c.attributes);
+        EXPECT_EQ(a.sixel, c.sixel);
+        EXPECT_EQ(a.pixel_width, c.pixel_width);
+        EXPECT_EQ(a.pixel_height, c.pixel_height);
+    }
+}
+
+}  // namespace

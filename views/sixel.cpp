@@ -1,0 +1,80 @@
+// The sixel encoder.
+#include "views/sixel.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "views/terminal_text.h"
+
+namespace views {
+
+std::string encode_sixel(const index_picture& picture, const std::array<platform::rgb, 4>& palette,
+                         int colors) {
+    if (!picture_is_whole(picture)) return {};
+    colors = std::clamp(colors, 1, 4);
+    const int w = picture.width;
+    const int h = picture.height;
+    std::string out;
+    // P2 = 1: pixels whose bit is 0 keep what is there, so each colour
+    // register paints only its own pixels and every pixel is painted once.
+    out += "\x1bP0;1;0q\"1;1;";
+    append_number(out, w);
+    out += ';';
+    append_number(out, h);
+    for (int c = 0; c < colors; ++c) {
+        const platform::rgb& p = palette[static_cast<size_t>(c)];
+        out += '#';
+        append_number(out, c);
+        out += ";2";
+        for (uint8_t v : {p.r, p.g, p.b}) {
+            out += ';';
+            append_number(out, (int{v} * 100 + 127) / 255);
+        }
+    }
+
+    // A band is six rows; for each colour the band is one line of sixel
+    // characters (63 + six bits, the top row in bit 0), run-length coded.
+    std::vector<uint8_t> bits(static_cast<size_t>(colors) * static_cast<size_t>(w));
+    for (int top = 0; top < h; top += 6) {
+        std::fill(bits.begin(), bits.end(), uint8_t{0});
+        const int rows = std::min(6, h - top);
+        for (int k = 0; k < rows; ++k) {
+            const uint8_t* row = picture.index.data() + static_cast<size_t>(top + k) * w;
+            for (int x = 0; x < w; ++x) {
+                const int c = std::min<int>(row[x] & 3, colors - 1);
+                bits[static_cast<size_t>(c) * w + x] |= static_cast<uint8_t>(1u << k);
+            }
+        }
+        if (top > 0) out += '-';
+        bool first = true;
+        for (int c = 0; c < colors; ++c) {
+            const uint8_t* line = bits.data() + static_cast<size_t>(c) * w;
+            int end = w;
+            while (end > 0 && line[end - 1] == 0) --end;  // trailing blanks need no characters
+            if (end == 0) continue;
+            if (!first) out += '$';
+            first = false;
+            out += '#';
+            append_number(out, c);
+            for (int x = 0; x < end;) {
+                int run = 1;
+                while (x + run < end && line[x + run] == line[x]) ++run;
+                const char ch = static_cast<char>(63 + line[x]);
+                if (run >= 4) {
+                    out += '!';
+                    append_number(out, run);
+                    out += ch;
+                } else {
+                    out.append(static_cast<size_t>(run), ch);
+                }
+                x += run;
+            }
+        }
+    }
+    out += "\x1b\\";
+    return out;
+}
+
+}  // namespace views

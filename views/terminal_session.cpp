@@ -1,0 +1,327 @@
+// The terminal session: one terminal view's hold on the terminal, from the
+// start of graphics mode to its end.
+#include "views/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/posix_io.h"
+#include "views/fitting.h"
+#include "views/terminal_text.h"
+
+namespace views {
+
+using platform::screen_image;
+using platform::write_all;
+
+namespace {
+
+// The terminal as the session found it, what it needs to put it back, and
+// how it draws. The restorer may run in a signal handler, so it only reads
+// these and calls write and tcsetattr.
+struct terminal_session {
+    int in_fd = -1;   // where keys and answers are read
+    int out_fd = -1;  // where pictures are written
+    int tty_fd = -1;  // /dev/tty when the session opened it
+    struct termios saved {};
+    bool saved_valid = false;
+    const char* restore_text = "";
+    volatile std::sig_atomic_t active = 0;
+    const terminal_protocol* protocol = &terminal_protocols.back();
+    bool truecolor = true;
+    int cell_width = 0;  // from the terminal's answer, 0 when unknown
+    int cell_height = 0;
+};
+
+terminal_session session;
+
+// Writes to the terminal do not check for errors: a terminal that went
+// away has nothing more to show.
+void restore_terminal() {
+    if (!session.active) return;
+    session.active = 0;
+    (void)write_all(session.out_fd, session.restore_text, std::strlen(session.restore_text));
+    if (session.saved_valid) ::tcsetattr(session.in_fd, TCSANOW, &session.saved);
+}
+
+void release_fds() {
+    if (session.tty_fd >= 0) ::close(session.tty_fd);
+    session.tty_fd = session.in_fd = session.out_fd = -1;
+}
+
+// Sends the queries (each protocol's own when choosing, the text area's
+// size in pixels when it is needed, the device attributes last) and
+// collects the answers until the device attributes arrive or the time is
+// up, so that a silent terminal costs at most that long.
+terminal_answers ask_terminal(bool choosing, bool size_query) {
+    std::string query;
+    if (choosing)
+        for (const terminal_protocol& p : terminal_protocols) query += p.query;
+    if (size_query) query += text_area_pixels_query;
+    query += device_attributes_query;
+    write_all(session.out_fd, query);
+
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(150);
+    std::string answers;
+    terminal_answers a;
+    while (!a.attributes && answers.size() < 4096) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) break;
+        struct pollfd p {
+            session.in_fd, POLLIN, 0
+        };
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || (p.revents & POLLIN) == 0) break;
+        char buf[256];
+        const ssize_t n = ::read(session.in_fd, buf, sizeof buf);
+        if (n <= 0) break;
+        answers.append(buf, static_cast<size_t>(n));
+        a = parse_terminal_answers(answers);
+    }
+    return a;
+}
+
+struct terminal_size {
+    int columns = 80, rows = 24, pixel_width = 0, pixel_height = 0;
+    bool operator==(const terminal_size&) const = default;
+};
+
+terminal_size current_terminal_size() {
+    terminal_size s;
+    struct winsize ws {};
+    if (::ioctl(session.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        s.columns = ws.ws_col;
+        s.rows = ws.ws_row;
+        s.pixel_width = ws.ws_xpixel;
+        s.pixel_height = ws.ws_ypixel;
+    }
+    return s;
+}
+
+// The size of a character cell in pixels: from the window size where the
+// terminal reports it, else from its answer, else a common 8 by 16.
+void cell_size(const terminal_size& s, int& width, int& height) {
+    width = s.pixel_width > 0 ? s.pixel_width / s.columns : session.cell_width;
+    height = s.pixel_height > 0 ? s.pixel_height / s.rows : session.cell_height;
+    if (width <= 0 || height <= 0) {
+        width = 8;
+        height = 16;
+    }
+    // No real cell is larger; this keeps a terminal's odd answer from
+    // growing the picture past what is sensible.
+    width = std::min(width, 1024);
+    height = std::min(height, 1024);
+}
+
+// The largest pictures drawn, four times the screen and more: a terminal
+// that reports a huge size gets a picture of this size, not one that
+// exhausts the memory.
+constexpr int max_character_picture_width = 1280, max_character_picture_height = 800;
+constexpr int max_image_width = 4096, max_image_height = 4096;
+
+// Where a picture goes and how large it is: in picture pixels, its top left
+// character cell counted from 0.
+struct picture_layout {
+    size2 size;
+    int left, top;
+};
+
+// A picture of characters, each cell standing for cell pixels: a picture
+// pixel is an across-th of a cell wide and a down-th of it tall. Cells are
+// taken as twice as tall as wide when the terminal does not say.
+picture_layout character_layout(const screen_image& screen, const terminal_size& s,
+                                cell_pixels cell) {
+    int cell_w = 1, cell_h = 2;
+    if (s.pixel_width > 0 && s.pixel_height > 0) cell_size(s, cell_w, cell_h);
+    const size2 fit =
+        fit_to_grid(screen, std::min(s.columns * cell.across, max_character_picture_width),
+                    std::min(s.rows * cell.down, max_character_picture_height), cell_w * cell.down,
+                    cell_h * cell.across);
+    const int used_columns = (fit.width + cell.across - 1) / cell.across;
+    const int used_rows = (fit.height + cell.down - 1) / cell.down;
+    return {fit, (s.columns - used_columns) / 2, (s.rows - used_rows) / 2};
+}
+
+// An image in the terminal's pixels. Images keep the last row free, so that
+// the picture never scrolls.
+picture_layout image_layout(const screen_image& screen, const terminal_size& s) {
+    int cell_w = 0, cell_h = 0;
+    cell_size(s, cell_w, cell_h);
+    const int rows = std::max(1, s.rows - 1);
+    const size2 fit = fit_to_grid(screen, std::min(s.columns * cell_w, max_image_width),
+                                  std::min(rows * cell_h, max_image_height), 1, 1);
+    const int used_columns = (fit.width + cell_w - 1) / cell_w;
+    const int used_rows = (fit.height + cell_h - 1) / cell_h;
+    return {fit, std::max(0, (s.columns - used_columns) / 2), std::max(0, (rows - used_rows) / 2)};
+}
+
+// The screen cleared and the picture drawn centred on it with the session's
+// protocol. An image goes where the cursor is put; characters are placed by
+// their encoder.
+std::string picture_text(const screen_image& screen, const terminal_size& s) {
+    const terminal_protocol& protocol = *session.protocol;
+    const bool image = protocol.kind == picture_kind::image;
+    const picture_layout at =
+        image ? image_layout(screen, s) : character_layout(screen, s, protocol.cell);
+    const std::vector<uint8_t> pixels = resample_max(screen, at.size.width, at.size.height);
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    if (image) append_cursor_position(out, at.top + 1, at.left + 1);
+    out += protocol.encode({{pixels, at.size.width, at.size.height},
+                            screen.palette,
+                            screen.colors,
+                            session.truecolor,
+                            at.left,
+                            at.top});
+    return out;
+}
+
+// Opens the session with protocol, or with the one the terminal's answers
+// name when protocol is nullptr.
+bool open_terminal(const terminal_protocol* protocol) {
+    if (session.active) restore_terminal();
+    release_fds();
+    session.tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    session.out_fd = ::isatty(1) ? 1 : session.tty_fd;
+    session.in_fd = session.tty_fd >= 0 ? session.tty_fd : (::isatty(0) ? 0 : -1);
+    if (session.out_fd < 0 || session.in_fd < 0) {
+        platform::write_error("kurvo: there is no terminal to show the screen in\n");
+        release_fds();
+        return false;
+    }
+
+    // The restorer is in place and armed before anything changes, so that a
+    // signal at any moment finds the terminal restorable. The platform
+    // empties its list of restorers whenever it has run them, so each open
+    // registers again (a second registration is ignored).
+    session.saved_valid = ::tcgetattr(session.in_fd, &session.saved) == 0;
+    session.restore_text = restore_normal;
+    platform::add_terminal_restorer(restore_terminal);
+    session.active = 1;
+
+    // Keys without Enter and without echo; Enter arrives as a carriage
+    // return, as on the PC. Ctrl-C still interrupts (and the restorer puts
+    // the terminal back); suspending and quitting are off, since either
+    // would leave the terminal in this state.
+    if (session.saved_valid) {
+        struct termios raw = session.saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+        ::tcsetattr(session.in_fd, TCSANOW, &raw);
+    }
+    write_all(session.out_fd, "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J");
+
+    // An image is sized in pixels: a terminal that does not report its
+    // size in pixels is asked for it.
+    const terminal_size s = current_terminal_size();
+    const bool choosing = protocol == nullptr;
+    const bool need_cells =
+        (choosing || protocol->kind == picture_kind::image) && s.pixel_width <= 0;
+    session.cell_width = session.cell_height = 0;
+    if (choosing || need_cells) {
+        const terminal_answers a = ask_terminal(choosing, need_cells);
+        if (a.pixel_width > 0 && a.pixel_height > 0) {
+            session.cell_width = a.pixel_width / s.columns;
+            session.cell_height = a.pixel_height / s.rows;
+        }
+        if (choosing) protocol = &protocol_answered(a);
+    }
+    session.protocol = protocol;
+    session.restore_text = protocol->restore;
+    const char* colorterm = std::getenv("COLORTERM");
+    session.truecolor = colorterm != nullptr && (std::strstr(colorterm, "truecolor") != nullptr ||
+                                                 std::strstr(colorterm, "24bit") != nullptr);
+    return true;
+}
+
+int await_terminal_key(const screen_image& screen) {
+    if (!session.active) return -1;
+    terminal_size shown = current_terminal_size();
+    write_all(session.out_fd, picture_text(screen, shown));
+    for (;;) {
+        // Wake now and then to redraw when the terminal has been resized.
+        struct pollfd p {
+            session.in_fd, POLLIN, 0
+        };
+        const int r = ::poll(&p, 1, 200);
+        if (r < 0 && errno != EINTR) return -1;
+        if (r <= 0) {
+            const terminal_size now = current_terminal_size();
+            if (!(now == shown)) {
+                shown = now;
+                write_all(session.out_fd, picture_text(screen, shown));
+            }
+            continue;
+        }
+        if ((p.revents & POLLIN) == 0) return -1;  // hung up
+        char buf[64];
+        const ssize_t n = ::read(session.in_fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        // A query's late answer is no key.
+        std::string_view got(buf, static_cast<size_t>(n));
+        for (size_t skip; (skip = terminal_answer_length(got)) > 0;) got.remove_prefix(skip);
+        if (got.empty()) continue;
+        // The first byte is the key; the rest of an escape sequence goes.
+        return static_cast<unsigned char>(got[0]);
+    }
+}
+
+void close_terminal() {
+    restore_terminal();
+    release_fds();
+}
+
+bool open_best(int16_t) { return open_terminal(nullptr); }
+
+// One view for each row of the table, named as the row.
+template <size_t row>
+bool open_row(int16_t) {
+    return open_terminal(&terminal_protocols[row]);
+}
+
+template <size_t... rows>
+constexpr std::array<platform::view, sizeof...(rows)> make_protocol_views(
+    std::index_sequence<rows...>) {
+    return {
+        {{terminal_protocols[rows].name, open_row<rows>, await_terminal_key, close_terminal}...}};
+}
+
+constexpr auto protocol_views =
+    make_protocol_views(std::make_index_sequence<terminal_protocols.size()>());
+constexpr platform::view best_view{"terminal", open_best, await_terminal_key, close_terminal};
+
+}  // namespace
+
+const platform::view* terminal_view(const terminal_protocol& protocol) {
+    return &protocol_views[static_cast<size_t>(&protocol - terminal_protocols.data())];
+}
+
+const platform::view* best_terminal_view() { return &best_view; }
+
+void reset_terminal_session() {
+    close_terminal();
+    session = terminal_session{};
+}
+
+}  // namespace views

@@ -1,0 +1,31 @@
+// Showing the screen in the terminal the program runs in.
+//
+// A terminal view opens a session when graphics mode starts: the terminal
+// goes to the alternate screen with the cursor hidden and keys raw (no
+// Enter, no echo), and is asked what it can show when the view is to choose
+// the protocol (terminal_answers.h). At every key wait the session draws
+// the picture with its protocol (terminal_protocols.h), fitted to the
+// terminal's size, draws it again when the terminal is resized, and reads
+// the key, passing over late answers to its queries. The terminal is put
+// back as it was found when graphics mode ends and on every other way out:
+// the session registers a restorer with the platform, which also runs on
+// SIGINT, SIGTERM and SIGHUP.
+#pragma once
+
+#include "platform/view.h"
+#include "views/terminal_protocols.h"
+
+namespace views {
+
+// The terminal view that draws with protocol, a row of terminal_protocols.
+const platform::view* terminal_view(const terminal_protocol& protocol);
+
+// The terminal view that asks the terminal when it opens and draws with the
+// first protocol its answers name.
+const platform::view* best_terminal_view();
+
+// Ends a session still open, putting the terminal back, and forgets all of
+// it: the session record as at the start.
+void reset_terminal_session();
+
+}  // namespace views

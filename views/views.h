@@ -1,0 +1,38 @@
+// Presenting the emulated screen to a person: the views.
+//
+// The platform decodes video memory into a screen_image and hands it to the
+// view attached to it (platform/view.h) when graphics mode starts, at every
+// key wait in graphics mode, and when graphics mode ends. This layer holds
+// the views there are: a desktop window (window.h), the terminal the program
+// runs in, drawn with one of the terminal protocols (terminal_session.h),
+// and the choice between them from the KURVO_DISPLAY setting (below,
+// choice.cpp). The program's main asks for the view here and gives it to
+// platform::run_program; the platform never calls into this layer except
+// through the view it was given.
+//
+// The views use the platform's public headers only: view.h (what a view is
+// and what it is shown), pc.h (standard error, terminal restorers),
+// posix_io.h, png_writer.h and int16_conversion.h; never platform/machine.h,
+// and nothing of the layers above the platform.
+#pragma once
+
+#include "platform/view.h"
+
+namespace views {
+
+// The view that the KURVO_DISPLAY setting asks for: "auto" (also nullptr and
+// ""), "none", "window", or a terminal protocol's name ("kitty", "sixel",
+// "blocks"); nullptr for the null view. auto takes a window when a display
+// server is named, else the terminal standard output goes to, with the best
+// protocol the terminal answers for, else the null view. An unknown value is
+// reported on standard error and taken as "auto"; so is "window" in a build
+// without the window view.
+const platform::view* view_from_setting(const char* setting);
+
+// Puts every view back as at the start, so that a test starts clean: a
+// terminal session still open puts the terminal back, a window still open
+// closes, the automatic choice forgets what it chose. The platform's
+// attached view is the platform's own (platform::testing::reset).
+void reset_for_test();
+
+}  // namespace views
