@@ -74,8 +74,9 @@ void end_input(stream& s) {
 void restore_raw_terminal() {
     int fd = signals.raw_fd;
     if (fd < 0) return;
-    ::tcsetattr(fd, TCSANOW, &signals.saved_terminal);
     signals.raw_fd = -1;
+    if (!signals.raw_suspended) ::tcsetattr(fd, TCSANOW, &signals.saved_terminal);
+    signals.raw_suspended = 0;
 }
 
 // Single keys without Enter and without the terminal's own echo: the key is
@@ -91,6 +92,8 @@ bool enter_raw_terminal(int fd) {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
 #endif
     add_terminal_restorer(restore_raw_terminal);
+    signals.raw_terminal = raw;
+    signals.raw_suspended = 0;
     signals.raw_fd = fd;
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
         signals.raw_fd = -1;
@@ -122,7 +125,10 @@ constexpr int handled_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM
 // and a file grown past the size limit as EFBIG where it is written: each
 // is then the error it is, not the end of the run.
 constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
-static_assert(std::size(handled_signals) + std::size(ignored_signals) ==
+// A stop from outside gives the terminal back first and takes it again when
+// continued; a stop that was ignored when the program started stays so.
+constexpr int stop_signals[] = {SIGTSTP, SIGCONT};
+static_assert(std::size(handled_signals) + std::size(ignored_signals) + std::size(stop_signals) ==
               std::size(decltype(signal_state::previous_actions){}));
 
 sigset_t handled_set() {
@@ -136,6 +142,60 @@ extern "C" void on_fatal_signal(int signal_number) {
     run_terminal_restorers();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+bool in_foreground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
+
+void give_terminal_back() {
+    if (signals.give_terminal_back != nullptr) signals.give_terminal_back();
+    const int fd = signals.raw_fd;
+    if (fd >= 0 && !signals.raw_suspended) {
+        ::tcsetattr(fd, TCSANOW, &signals.saved_terminal);
+        signals.raw_suspended = 1;
+    }
+}
+
+void take_terminal_again() {
+    const int fd = signals.raw_fd;
+    if (fd >= 0 && signals.raw_suspended && in_foreground(fd)) {
+        ::tcsetattr(fd, TCSANOW, &signals.raw_terminal);
+        signals.raw_suspended = 0;
+    }
+    if (signals.take_terminal_again != nullptr) signals.take_terminal_again();
+}
+
+struct sigaction stop_action();
+
+// The terminal is given back, then the program stops as SIGTSTP's default
+// stops it, here in the handler; continued, it sets the handler again and
+// returns (SIGCONT, held back meanwhile, then takes the terminal again).
+extern "C" void on_stop_signal(int) {
+    const int saved_errno = errno;
+    give_terminal_back();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);
+    const struct sigaction again = stop_action();
+    ::sigaction(SIGTSTP, &again, nullptr);
+    errno = saved_errno;
+}
+
+extern "C" void on_continue_signal(int) {
+    const int saved_errno = errno;
+    take_terminal_again();
+    errno = saved_errno;
+}
+
+struct sigaction stop_action() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGCONT);
+    action.sa_flags = SA_RESTART;
+    return action;
 }
 
 // An exit from inside a library (Xlib ends the process when its display
@@ -156,7 +216,10 @@ void reset_files(bool from_process) {
     init_stream(machine.standard_input, from_process ? STDIN_FILENO : -1, true);
     machine.console_device_path.clear();
     machine.console_device_present = from_process;
-    if (!from_process) signals.restorer_count = 0;
+    if (!from_process) {
+        signals.restorer_count = 0;
+        set_terminal_suspenders(nullptr, nullptr);
+    }
 }
 
 int key_from_keyboard() {
@@ -209,6 +272,15 @@ void install_signal_handlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (int s : ignored_signals) ::sigaction(s, &ignore, &signals.previous_actions[at++]);
+    struct sigaction stop = stop_action();
+    struct sigaction resume {};
+    resume.sa_handler = on_continue_signal;
+    sigemptyset(&resume.sa_mask);
+    resume.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, nullptr, &signals.previous_actions[at]);
+    if (signals.previous_actions[at].sa_handler == SIG_IGN) stop.sa_handler = SIG_IGN;
+    ::sigaction(SIGTSTP, &stop, nullptr);
+    ::sigaction(SIGCONT, &resume, &signals.previous_actions[at + 1]);
     signals.handlers_installed = true;
 }
 
@@ -217,7 +289,13 @@ void remove_signal_handlers() {
     std::size_t at = 0;
     for (int s : handled_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
     for (int s : ignored_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
+    for (int s : stop_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
     signals.handlers_installed = false;
+}
+
+void set_terminal_suspenders(void (*give_back)(), void (*take_again)()) {
+    signals.give_terminal_back = give_back;
+    signals.take_terminal_again = take_again;
 }
 
 handled_signals_blocked::handled_signals_blocked() {

@@ -119,9 +119,16 @@ extern machine_state machine;
 // What the signal handlers reach, apart from the machine: plain values and
 // arrays only, read and written with what is safe in a handler.
 struct signal_state {
-    // The terminal in raw mode for a key read, or -1, and how it was.
+    // The terminal in raw mode for a key read, or -1, how it was and how
+    // the read wants it; raw_suspended while the program is stopped.
     volatile std::sig_atomic_t raw_fd = -1;
     struct termios saved_terminal {};
+    struct termios raw_terminal {};
+    volatile std::sig_atomic_t raw_suspended = 0;
+    // What a view holding the terminal does when the program is stopped from
+    // outside and when it is continued (set_terminal_suspenders).
+    void (*give_terminal_back)() = nullptr;
+    void (*take_terminal_again)() = nullptr;
     // Functions that put the terminal back, run once on every way out.
     void (*restorers[max_terminal_restorers])() = {};
     volatile std::sig_atomic_t restorer_count = 0;
@@ -135,7 +142,7 @@ struct signal_state {
     temporary_file temporaries[2];
     // The actions the handlers replaced, put back at the end of a run.
     bool handlers_installed = false;
-    struct sigaction previous_actions[12] = {};
+    struct sigaction previous_actions[14] = {};
     bool exit_hook_installed = false;
 };
 

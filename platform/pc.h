@@ -132,6 +132,18 @@ struct program_exit {
 constexpr int max_terminal_restorers = 16;
 void add_terminal_restorer(void (*restore)());
 
+// A view that holds the terminal (another screen, keys without Enter)
+// registers how to give it back while the program is stopped from outside
+// (SIGTSTP, as kill -TSTP sends it) and how to take it again when the program
+// is continued (SIGCONT), as full-screen terminal programs do; nullptr for
+// both when it lets the terminal go. Both run in a signal handler and may
+// only do what is safe there (write, tcsetattr, tcgetpgrp, set a flag).
+// The platform's own single-key reads give the terminal back and take it
+// again the same way. A program continued in the background should take
+// nothing (touching the terminal there stops it again) until it is in the
+// foreground.
+void set_terminal_suspenders(void (*give_back)(), void (*take_again)());
+
 // A message of the program's own on standard error (not the PC's console),
 // written after the console output so far, so that the two streams keep
 // their order. The bytes are written as given, never as a format.

@@ -38,9 +38,13 @@ struct terminal_session {
     int out_fd = -1;  // where pictures are written
     int tty_fd = -1;  // /dev/tty when the session opened it
     struct termios saved {};
+    struct termios raw {};  // how the session wants it
     bool saved_valid = false;
     const char* restore_text = "";
     volatile std::sig_atomic_t active = 0;
+    // Given back while the program is stopped; to be drawn again once taken.
+    volatile std::sig_atomic_t suspended = 0;
+    volatile std::sig_atomic_t redraw = 0;
     const terminal_protocol* protocol = &terminal_protocols.back();
     bool truecolor = true;
     int cell_width = 0;  // from the terminal's answer, 0 when unknown
@@ -49,6 +53,9 @@ struct terminal_session {
 
 terminal_session session;
 
+// Taking the terminal: the other screen, cleared, the cursor hidden.
+constexpr char take_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
+
 // Writes to the terminal do not check for errors: a terminal that went
 // away has nothing more to show.
 void restore_terminal() {
@@ -56,6 +63,27 @@ void restore_terminal() {
     session.active = 0;
     (void)write_all(session.out_fd, session.restore_text, std::strlen(session.restore_text));
     if (session.saved_valid) ::tcsetattr(session.in_fd, TCSANOW, &session.saved);
+}
+
+// The program is stopped from outside: the terminal is the shell's until
+// it is continued.
+void give_terminal_back() {
+    if (!session.active) return;
+    restore_terminal();
+    session.suspended = 1;
+}
+
+// Continued in the foreground, the session takes the terminal again and the
+// key wait draws the picture again. Continued in the background, it leaves
+// the terminal to the shell (touching it would stop the program again) until
+// it is brought to the foreground: by a continue, or as the key wait finds.
+void take_terminal_again() {
+    if (!session.suspended || ::tcgetpgrp(session.in_fd) != ::getpgrp()) return;
+    session.suspended = 0;
+    if (session.saved_valid) ::tcsetattr(session.in_fd, TCSANOW, &session.raw);
+    (void)write_all(session.out_fd, take_screen);
+    session.active = 1;
+    session.redraw = 1;
 }
 
 void release_fds() {
@@ -213,14 +241,17 @@ bool open_terminal(const terminal_protocol* protocol) {
     session.saved_valid = ::tcgetattr(session.in_fd, &session.saved) == 0;
     session.restore_text = restore_normal;
     platform::add_terminal_restorer(restore_terminal);
+    session.suspended = 0;
     session.active = 1;
+    platform::set_terminal_suspenders(give_terminal_back, take_terminal_again);
 
     // Keys without Enter and without echo; Enter arrives as a carriage
     // return, as on the PC. Ctrl-C still interrupts (and the restorer puts
-    // the terminal back); suspending and quitting are off, since either
-    // would leave the terminal in this state.
+    // the terminal back); quitting is off, and Ctrl-Z is a key, as on the PC
+    // (a stop sent from outside gives the terminal back first).
     if (session.saved_valid) {
-        struct termios raw = session.saved;
+        struct termios& raw = session.raw;
+        raw = session.saved;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
         raw.c_cc[VMIN] = 1;
@@ -229,7 +260,7 @@ bool open_terminal(const terminal_protocol* protocol) {
         raw.c_cc[VSUSP] = _POSIX_VDISABLE;
         ::tcsetattr(session.in_fd, TCSANOW, &raw);
     }
-    write_all(session.out_fd, "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J");
+    write_all(session.out_fd, take_screen);
 
     // An image is sized in pixels: a terminal that does not report its
     // size in pixels is asked for it.
@@ -255,19 +286,23 @@ bool open_terminal(const terminal_protocol* protocol) {
 }
 
 int await_terminal_key(const screen_image& screen) {
-    if (!session.active) return -1;
+    if (!session.active && !session.suspended) return -1;
     terminal_size shown = current_terminal_size();
-    write_all(session.out_fd, picture_text(screen, shown));
+    if (session.active) write_all(session.out_fd, picture_text(screen, shown));
     for (;;) {
-        // Wake now and then to redraw when the terminal has been resized.
+        // Wake now and then to redraw when the terminal has been resized,
+        // and at once when it has been taken again after a stop; nothing is
+        // drawn while it is given back.
         struct pollfd p {
             session.in_fd, POLLIN, 0
         };
         const int r = ::poll(&p, 1, 200);
         if (r < 0 && errno != EINTR) return -1;
         if (r <= 0) {
+            if (session.suspended) take_terminal_again();
             const terminal_size now = current_terminal_size();
-            if (!(now == shown)) {
+            if (session.active && (session.redraw || !(now == shown))) {
+                session.redraw = 0;
                 shown = now;
                 write_all(session.out_fd, picture_text(screen, shown));
             }
@@ -288,7 +323,9 @@ int await_terminal_key(const screen_image& screen) {
 }
 
 void close_terminal() {
+    platform::set_terminal_suspenders(nullptr, nullptr);
     restore_terminal();
+    session.suspended = 0;
     release_fds();
 }
 

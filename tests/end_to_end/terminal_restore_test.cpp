@@ -1,13 +1,16 @@
-// The terminal is put back however kurvo ends, signals included.
+// The terminal is put back however kurvo ends, signals included, and while
+// it is stopped.
 //
 // The real program runs in a tmux pane with the half-block terminal view:
 // while it waits for its key the terminal is in raw mode, on the alternate
 // screen, with the cursor hidden. Then it is interrupted (Ctrl-C typed, or a
 // signal sent), and the pane must be as it was before: the same terminal
 // modes (stty -a, read in the pane before and after), the main screen, the
-// cursor shown.
+// cursor shown. Stopped from outside, it gives the terminal back the same
+// way, and takes it again when continued in the foreground.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,6 +60,7 @@ public:
         return trimmed(shell(tmux_ + "display-message -p -t kurvo " + quoted(what)));
     }
     void send_keys(const std::string& keys) { shell(tmux_ + "send-keys -t kurvo " + keys); }
+    std::string capture() { return shell(tmux_ + "capture-pane -p -t kurvo"); }
 
     static std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -86,6 +90,9 @@ constexpr interruption interruptions[] = {
     {"sigint_sent", nullptr, "INT", 130},
     {"sigterm_sent", nullptr, "TERM", 143},
     {"sighup_sent", nullptr, "HUP", 129},
+    {"sigquit_sent", nullptr, "QUIT", 131},
+    // Ctrl-Z at the key wait is a key, as on the PC: the run ends normally.
+    {"ctrl_z_typed", "C-z", nullptr, 0},
 };
 
 class terminal_restore : public testing::TestWithParam<interruption> {};
@@ -99,7 +106,7 @@ TEST_P(terminal_restore, after_an_interruption_the_pane_is_as_before) {
     // does not inherit) to read the terminal's modes once more.
     write_file(
         dir + "/run.sh",
-        "trap : INT TERM HUP\n"
+        "trap : INT TERM HUP QUIT\nulimit -c 0\n"
         "stty -a > '" +
             dir +
             "/before.txt'\n"
@@ -141,6 +148,123 @@ TEST_P(terminal_restore, after_an_interruption_the_pane_is_as_before) {
 
 INSTANTIATE_TEST_SUITE_P(all, terminal_restore, testing::ValuesIn(interruptions),
                          [](const testing::TestParamInfo<interruption>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ------------------------------------------------------------- stopping
+
+// kill -TSTP while the picture shows: the terminal is the shell's again, as
+// before the run, until kurvo is continued in the foreground, when it takes
+// the terminal again and draws the picture; then a key ends the run as
+// usual. Continued in the background (the shell's job control has taken the
+// terminal), it leaves the terminal alone and is not stopped again, until
+// the shell brings it to the foreground (fg, which need not continue it).
+enum class continued {
+    in_the_foreground,  // kill -CONT while kurvo's job still has the terminal
+    by_fg,              // the shell took the terminal; fg continues kurvo
+    in_the_background,  // kill -CONT after the shell took the terminal, then fg
+};
+
+struct stop_case {
+    const char* name;
+    continued how;
+    bool help_screen;  // the text-mode key wait of "kurvo ?", single keys on the terminal
+};
+
+constexpr stop_case stop_cases[] = {
+    {"continued_in_the_foreground", continued::in_the_foreground, false},
+    {"brought_back_by_fg", continued::by_fg, false},
+    {"continued_in_the_background_then_brought_to_the_foreground", continued::in_the_background,
+     false},
+    {"help_screen_continued_in_the_foreground", continued::in_the_foreground, true},
+    {"help_screen_brought_back_by_fg", continued::by_fg, true},
+};
+
+void PrintTo(const stop_case& c, std::ostream* os) { *os << c.name; }
+
+class terminal_stop : public testing::TestWithParam<stop_case> {};
+
+TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it_again) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    const stop_case& c = GetParam();
+    const bool job_control = c.how != continued::in_the_foreground;
+    const std::string dir = scratch_dir();
+    write_file(dir + "/data.txt", "0 0\n1 3\n2 1\n3 4\n");
+    const std::string q = "'" + dir;
+    // With job control the shell takes the terminal back when kurvo stops,
+    // goes on with the script, and brings kurvo back with fg on a sign from
+    // the test. Without it, the script is itself a job of the pane's shell,
+    // so that kurvo's process group may stop (an orphaned one may not).
+    std::string script = std::string(job_control ? "set -m\n" : "") + "stty -a > " + q +
+                         "/before.txt'\n"
+                         "KURVO_DISPLAY=blocks GRAPHICS=4 sh -c 'echo $$ > \"$0\"; exec \"$1\" "
+                         "\"$2\"' " +
+                         q + "/pid' '" + KURVO_BINARY + "' " +
+                         (c.help_screen ? "'?'" : q + "/data.txt'") + "\n";
+    if (job_control)
+        script +=
+            "touch " + q + "/stopped'\nwhile [ ! -e " + q + "/go' ]; do sleep 0.05; done\nfg\n";
+    script += "echo $? > " + q + "/status'\nstty -a > " + q + "/after.txt'\ntouch " + q +
+              "/done'\nsleep 30\n";
+    write_file(dir + "/run.sh", script);
+    tmux_pane pane(job_control ? "bash " + dir + "/run.sh"
+                               : "bash -c \"set -m; bash " + dir + "/run.sh; exit\"");
+    const std::string tty = pane.format("#{pane_tty}");
+    auto modes = [&] { return shell("stty -a -F " + tty + " 2>/dev/null"); };
+    auto showing = [&] {
+        return (c.help_screen ||
+                (pane.format("#{alternate_on}") == "1" && pane.format("#{cursor_flag}") == "0")) &&
+               modes().find("-icanon") != std::string::npos;
+    };
+    auto given_back = [&] {
+        return pane.format("#{alternate_on}") == "0" && pane.format("#{cursor_flag}") == "1" &&
+               modes() == read_file(dir + "/before.txt");
+    };
+    ASSERT_TRUE(wait_for(showing)) << "kurvo never showed its picture";
+    const std::string pid = trimmed(read_file(dir + "/pid"));
+    auto state = [&] {
+        const std::string stat = read_file("/proc/" + pid + "/stat");
+        return stat.substr(stat.rfind(')') + 2, 1);
+    };
+
+    shell("kill -TSTP " + pid);
+    ASSERT_TRUE(wait_for([&] { return state() == "T"; })) << "kurvo did not stop";
+    EXPECT_TRUE(given_back()) << "the terminal was not given back";
+    if (job_control) {
+        ASSERT_TRUE(wait_for([&] { return access((dir + "/stopped").c_str(), F_OK) == 0; }));
+    }
+    if (c.how == continued::in_the_background) {
+        // Waiting for its key again, not stopped on the terminal, which
+        // stays the shell's.
+        shell("kill -CONT " + pid);
+        EXPECT_TRUE(wait_for([&] {
+            return state() == "S" &&
+                   read_file("/proc/" + pid + "/wchan").find("poll") != std::string::npos;
+        })) << "kurvo did not go on waiting for its key";
+        EXPECT_TRUE(given_back());
+    }
+    if (c.how == continued::in_the_foreground)
+        shell("kill -CONT " + pid);
+    else
+        write_file(dir + "/go", "");
+    ASSERT_TRUE(wait_for(showing)) << "the terminal was not taken again";
+    if (!c.help_screen) {
+        ASSERT_TRUE(wait_for([&] {
+            return pane.capture().find("\xe2\x96\x80") != std::string::npos;
+        })) << "the picture was not drawn again";
+    }
+
+    pane.send_keys("x");
+    ASSERT_TRUE(wait_for([&] { return access((dir + "/done").c_str(), F_OK) == 0; }))
+        << "kurvo did not end";
+    EXPECT_EQ(trimmed(read_file(dir + "/status")), "0");
+    EXPECT_EQ(read_file(dir + "/after.txt"), read_file(dir + "/before.txt"));
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane.format("#{cursor_flag}"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(all, terminal_stop, testing::ValuesIn(stop_cases),
+                         [](const testing::TestParamInfo<stop_case>& info) {
                              return std::string(info.param.name);
                          });
 
