@@ -9,7 +9,10 @@
 // the key, passing over late answers to its queries. The terminal is put
 // back as it was found when graphics mode ends and on every other way out:
 // the session registers a restorer with the platform, which also runs on
-// SIGINT, SIGTERM and SIGHUP.
+// the signals that end the program. Stopped from outside (SIGTSTP), the
+// session gives the terminal back until the program is continued in the
+// foreground, then takes it again and draws the picture again; Ctrl-Z typed
+// at the key wait is a key.
 #pragma once
 
 #include "platform/view.h"

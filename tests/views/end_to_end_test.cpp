@@ -1,6 +1,7 @@
 // The real program showing its plot: in tmux with half blocks, in a window
 // under a virtual X server, and with nothing to show it on. The picture a
 // view shows is compared with the snapshot of the same run.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "views/fitting.h"
 #include "tests/end_to_end/run_kurvo.h"
@@ -195,9 +197,9 @@ TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
     const std::string shown = last_;
     EXPECT_EQ(pane_flags(), "1 0\n") << "alternate screen on, cursor hidden";
 
-    // The key is echoed into the top left cell before the snapshot is
-    // taken: a space leaves the (empty) cell as it was shown.
-    send("Space");
+    // The snapshot is the screen as it was shown while the key was awaited:
+    // the key's echo into the top left cell is not in it.
+    send("x");
     ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
         << last_;
     EXPECT_EQ(pane_flags(), "0 1\n") << "normal screen, cursor shown";
@@ -298,9 +300,9 @@ TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
         const x_window w = wait_for_window(display_, "KURVO");
         ASSERT_NE(w, 0u) << "no window titled KURVO";
         const window_pixels shown = wait_for_picture(display_, w);
-        // The key is echoed into the top left cell before the snapshot is
-        // taken: a space leaves the (empty) cell as it was shown.
-        EXPECT_TRUE(send_key(server_->name(), w, "space"));
+        // The snapshot is the screen as it was shown while the key was
+        // awaited: the key's echo into the top left cell is not in it.
+        EXPECT_TRUE(send_key(server_->name(), w, "x"));
         runner_.join();
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, 0);
@@ -322,6 +324,45 @@ TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// The display server going away while the window shows ends the run from
+// inside Xlib (an exit): the terminal is put back and the new files of the
+// snapshot and the transcript are removed all the same; no snapshot is
+// written. The server is the test's own, as it is stopped.
+TEST(WindowServerGone, TheExitFromInsideXlibLeavesNoTemporaryFile) {
+    if (find_program("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    x_server server = start_x_server();
+    if (server.display_number < 0) GTEST_SKIP() << server.why_not;
+    x_display display = open_display(server.name());
+    ASSERT_NE(display, nullptr);
+    const std::string dir = end_to_end::scratch_dir();
+    end_to_end::write_file(dir + "/squares.txt", squares);
+    end_to_end::run_options options;
+    options.args = {dir + "/squares.txt"};
+    options.env = {"KURVO_DISPLAY=window", "DISPLAY=" + server.name(),
+                   "KURVO_SNAPSHOT=" + dir + "/snapshot.png",
+                   "KURVO_TRANSCRIPT=" + dir + "/transcript.txt"};
+    options.time_limit = 20.0;
+    end_to_end::run_result result;
+    std::thread runner([&result, options] { result = end_to_end::run_kurvo(options); });
+    const x_window w = wait_for_window(display, "KURVO");
+    EXPECT_NE(w, 0u) << "no window titled KURVO";
+    if (w != 0) wait_for_picture(display, w);
+    close_display(display);
+    stop_x_server(server);
+    runner.join();
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(end_to_end::read_file(dir + "/snapshot.png"), "");
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.'))
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"squares.txt"}) << result.err;
 }
 
 #endif
