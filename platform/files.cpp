@@ -168,7 +168,8 @@ struct sigaction stop_action();
 
 // The terminal is given back, then the program stops as SIGTSTP's default
 // stops it, here in the handler; continued, it sets the handler again and
-// returns (SIGCONT, held back meanwhile, then takes the terminal again).
+// takes the terminal again when it is in the foreground. (Where the kernel
+// lets nothing stop, in an orphaned process group, that is at once.)
 extern "C" void on_stop_signal(int) {
     const int saved_errno = errno;
     give_terminal_back();
@@ -180,6 +181,7 @@ extern "C" void on_stop_signal(int) {
     std::raise(SIGTSTP);
     const struct sigaction again = stop_action();
     ::sigaction(SIGTSTP, &again, nullptr);
+    take_terminal_again();
     errno = saved_errno;
 }
 
