@@ -29,14 +29,17 @@ struct plot_run {
 };
 
 // kurvo with these words, the data on its standard input, in the mode that
-// graphics selects ("" leaves GRAPHICS unset: 640 pixels).
+// graphics selects ("" leaves GRAPHICS unset: 640 pixels), with these
+// settings besides. The snapshot holds the device's own pixels.
 plot_run run_plot(const std::vector<std::string>& args, const std::string& graphics,
-                  const std::string& data = "") {
+                  const std::string& data = "", const std::vector<std::string>& settings = {}) {
     const std::string dir = end_to_end::scratch_dir();
     end_to_end::run_options options;
     options.args = args;
     options.stdin_data = data;
-    options.env = {"KURVO_SNAPSHOT=" + dir + "/plot.png", "KURVO_TRANSCRIPT=" + dir + "/plot.txt"};
+    options.env = {"KURVO_SNAPSHOT=" + dir + "/plot.png", "KURVO_TRANSCRIPT=" + dir + "/plot.txt",
+                   "KURVO_SNAPSHOT_SCALE=device"};
+    options.env.insert(options.env.end(), settings.begin(), settings.end());
     if (!graphics.empty()) options.env.push_back("GRAPHICS=" + graphics);
     options.time_limit = 10.0;  // a hang detector, not a timing
     plot_run run;
@@ -467,10 +470,12 @@ TEST(plot, viewports_without_extent) {
 
 // ------------------------------------------------- whole-picture goldens
 
-// The pictures of the examples (examples/README.md) as they stand in docs/:
-// a regression check of the whole drawing, pixel by pixel. A picture that is
-// missing or differs is written beside the golden as NAME.actual.png, to be
-// looked at and, when it is right, put in the golden's place.
+// The pictures of the examples (examples/README.md) as they stand in docs/,
+// written as a user writes them (the snapshot's default form, display
+// proportions): a regression check of the whole drawing, pixel by pixel. A
+// picture that is missing or differs is written beside the golden as
+// NAME.actual.png, to be looked at and, when it is right, put in the
+// golden's place.
 TEST(plot, example_pictures_match_their_goldens) {
     struct golden_case {
         const char* name;
