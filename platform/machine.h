@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/pc.h"
@@ -57,7 +58,7 @@ struct machine_state {
     uint8_t sequence[4] = {};
     uint8_t sequence_length = 0;
     uint8_t sequence_count = 0;
-    std::vector<char32_t> noted_characters;
+    std::unordered_set<char32_t> noted_characters;
 
     // CRT controller: the index last written to port 0x3D4.
     uint8_t crtc_index = 0;

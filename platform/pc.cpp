@@ -175,9 +175,7 @@ char32_t sequence_character() {
 }
 
 void note_missing_glyph(char32_t c) {
-    for (char32_t noted : machine.noted_characters)
-        if (noted == c) return;
-    machine.noted_characters.push_back(c);
+    if (!machine.noted_characters.insert(c).second) return;
     char number[16];
     std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(c));
     std::string text = number;
