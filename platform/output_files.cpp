@@ -12,7 +12,7 @@
 #include "platform/machine.h"
 #include "platform/png_writer.h"
 #include "platform/posix_io.h"
-#include "platform/view.h"
+#include "platform/snapshot.h"
 
 namespace platform {
 
@@ -105,22 +105,10 @@ void remove_unfinished_transcript() {
 
 }  // namespace
 
-// Video memory already holds every pixel as its palette index, packed as
-// PNG packs it: four pixels a byte, leftmost in bits 7-6, in modes 4 and 5;
-// eight, leftmost in bit 7, in mode 6. So the rows go to the encoder as
-// they are, 80 bytes each at the row's interlaced offset.
 void write_snapshot() {
     if (!graphics_mode()) return;
-    int colors = 0;
-    const std::array<rgb, 4> palette = mode_palette(machine.mode, &colors);
-    const int width = machine.mode == 6 ? 640 : 320;
-    const uint8_t* rows[200];
-    for (int y = 0; y < 200; ++y) rows[y] = machine.video_memory + row_offset(y);
     png_bytes file;
-    const png_picture picture{
-        width, 200, colors == 4 ? 2 : 1,
-        std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors)), rows};
-    if (!encode_indexed_png(picture, file)) {
+    if (!encode_snapshot(machine.video_memory, machine.mode, machine.snapshot, file)) {
         report_failure("snapshot", machine.snapshot_path, "cannot encode the picture");
         return;
     }
