@@ -1,8 +1,9 @@
 // The floor: the least a plotting command can do for the same job as kurvo,
 // built static. It reads at most 1000 points ("x y" a line) with strtod,
 // scales them to a 640x200 one-bit screen, joins them with Bresenham lines
-// and writes the screen as a PNG with libpng's default settings. No axes,
-// no text, no checks beyond what keeps it safe. bench/compare times kurvo
+// and writes the screen as a 640x400 PNG (each row twice: the screen in
+// display proportions, as kurvo's snapshot is) with libpng's default
+// settings. No axes, no text, no checks beyond what keeps it safe. bench/compare times kurvo
 // against it, so the figure says what kurvo's own work costs over the bare
 // minimum of starting, reading, drawing and encoding.
 //
@@ -72,10 +73,13 @@ bool write_png(const char* path) {
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, 2 * height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
-    for (auto& row : screen) png_write_row(png, row);
+    for (auto& row : screen) {
+        png_write_row(png, row);
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return std::fclose(out) == 0;

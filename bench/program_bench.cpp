@@ -128,9 +128,9 @@ std::vector<uint8_t> finished_screen(int16_t mode) {
     return copy;
 }
 
-// The snapshot encoder on the finished plot: pixels decoded, packed, PNG
-// encoded and the file written (in the temporary folder). Argument: the
-// video mode.
+// The snapshot of the finished plot in its default form (640x400, the
+// screen's colours): rows widened where the mode needs it, PNG encoded and
+// the file written (in the temporary folder). Argument: the video mode.
 void BM_snapshot(benchmark::State& st) {
     const auto mode = static_cast<int16_t>(st.range(0));
     const std::vector<uint8_t> screen = finished_screen(mode);

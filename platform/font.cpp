@@ -2,6 +2,8 @@
 // drawn for this program.
 #include "platform/font.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -338,8 +340,85 @@ static_assert(font[' '] == glyph_rows{});
 static_assert(font['A'][0] == 0x38 && font['A'][4] == 0x7C && font['A'][7] == 0);
 static_assert(font['-'][3] == 0x7C, "the minus stands on the glyph's middle row");
 
+// The characters of code page 437 that are not ASCII, by code: the
+// pictures that stand in place of the control codes 0x01-0x1F ...
+constexpr char16_t picture_characters[32] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00-0x07
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08-0x0F
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10-0x17
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18-0x1F
+};
+constexpr char16_t house = 0x2302;  // 0x7F
+// ... and the upper half, 0x80-0xFF.
+constexpr char16_t upper_half[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80-0x87
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88-0x8F
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90-0x97
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 0x98-0x9F
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0-0xA7
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 0xA8-0xAF
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0-0xB7
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8-0xBF
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0-0xC7
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8-0xCF
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0-0xD7
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8-0xDF
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0-0xE7
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE8-0xEF
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0-0xF7
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8-0xFF
+};
+
+// Characters that one of those glyphs draws as well: the Greek letters
+// that the micro sign and the sharp s are drawn like, the ohm sign that is
+// the capital omega.
+struct character_code {
+    char16_t character;
+    uint8_t code;
+};
+constexpr character_code also_drawn[] = {{0x03BC, 0xE6}, {0x03B2, 0xE1}, {0x2126, 0xEA}};
+
+// Every character above ASCII that has a glyph, in the order of the
+// characters, for a binary search.
+constexpr std::size_t character_count = 31 + 1 + 128 + std::size(also_drawn);
+
+constexpr std::array<character_code, character_count> make_codes_by_character() {
+    std::array<character_code, character_count> codes{};
+    std::size_t n = 0;
+    for (int code = 1; code < 32; ++code)
+        codes[n++] = {picture_characters[code], static_cast<uint8_t>(code)};
+    codes[n++] = {house, 0x7F};
+    for (int code = 0x80; code < 0x100; ++code)
+        codes[n++] = {upper_half[code - 0x80], static_cast<uint8_t>(code)};
+    for (const character_code& extra : also_drawn) codes[n++] = extra;
+    std::sort(codes.begin(), codes.end(),
+              [](character_code a, character_code b) { return a.character < b.character; });
+    return codes;
+}
+constexpr std::array<character_code, character_count> codes_by_character =
+    make_codes_by_character();
+
+constexpr bool all_distinct_and_above_ascii() {
+    for (std::size_t i = 0; i < codes_by_character.size(); ++i) {
+        if (codes_by_character[i].character < 0x80) return false;
+        if (i > 0 && codes_by_character[i - 1].character == codes_by_character[i].character)
+            return false;
+    }
+    return true;
+}
+static_assert(all_distinct_and_above_ascii(), "a character listed twice, or ASCII listed");
+
 }  // namespace
 
 const glyph_rows& glyph(uint8_t code) { return font[code]; }
+
+int cp437_code(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    const auto* at = std::lower_bound(
+        codes_by_character.begin(), codes_by_character.end(), c,
+        [](character_code entry, char32_t wanted) { return entry.character < wanted; });
+    if (at == codes_by_character.end() || at->character != c) return -1;
+    return at->code;
+}
 
 }  // namespace platform

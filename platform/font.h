@@ -14,4 +14,12 @@ using glyph_rows = std::array<uint8_t, 8>;
 
 const glyph_rows& glyph(uint8_t code);
 
+// The code whose glyph draws the Unicode character c: ASCII is its own
+// code; the picture characters of 0x01-0x1F and 0x7F (smiley U+263A to
+// triangle U+25BC, house U+2302) and the letters, signs and box drawings of
+// 0x80-0xFF are those of code page 437; the Greek small mu, beta and the
+// ohm sign are drawn with the glyphs that stand for them there (micro sign,
+// sharp s, capital omega). -1 for a character the code page lacks.
+int cp437_code(char32_t c);
+
 }  // namespace platform

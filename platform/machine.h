@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/snapshot.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -64,6 +66,15 @@ struct machine_state {
     int16_t cursor_row = 0;
     int16_t cursor_column = 0;
 
+    // The graphics-mode teletype under the utf-8 charset: the bytes of the
+    // sequence begun and not yet complete, how many it takes (0: none
+    // begun), and the characters without a glyph already named in a note.
+    charset console_charset = charset::cp437;
+    uint8_t sequence[4] = {};
+    uint8_t sequence_length = 0;
+    uint8_t sequence_count = 0;
+    std::unordered_set<char32_t> noted_characters;
+
     // CRT controller: the index last written to port 0x3D4.
     uint8_t crtc_index = 0;
     bool is_pc = true;
@@ -99,6 +110,7 @@ struct machine_state {
     bool snapshot_frame_kept = false;
 
     output_file snapshot_file{.setting = "KURVO_SNAPSHOT", .what = "snapshot"};
+    snapshot_form snapshot;  // its size and colours
     output_file transcript_file{.setting = "KURVO_TRANSCRIPT", .what = "transcript"};
     std::string transcript;          // console bytes not yet written to the transcript
     bool file_write_failed = false;  // a snapshot or transcript was not written
@@ -154,6 +166,10 @@ int text_columns();
 
 // Writes the pending text-mode console output to the standard output.
 void flush_console();
+
+// Draws a UTF-8 sequence begun on the graphics screen and not complete as
+// its bytes' own glyphs, where the cursor stands; nothing when none is.
+void finish_character();
 
 // Files and keys (files.cpp). close_files closes every file opened and
 // leaves raw mode; reset_files then sets the files up for a run from the

@@ -36,7 +36,7 @@
 #include "platform/machine.h"
 #include "platform/png_writer.h"
 #include "platform/posix_io.h"
-#include "platform/view.h"
+#include "platform/snapshot.h"
 
 namespace platform {
 
@@ -450,25 +450,15 @@ void close_output_files() {
     for (output_file* out : {&machine.snapshot_file, &machine.transcript_file}) let_go(*out);
 }
 
-// Video memory already holds every pixel as its palette index, packed as
-// PNG packs it: four pixels a byte, leftmost in bits 7-6, in modes 4 and 5;
-// eight, leftmost in bit 7, in mode 6. So the rows go to the encoder as
-// they are, 80 bytes each at the row's interlaced offset.
+// The snapshot is encoded from the kept frame, the copy of video memory of
+// the screen the person saw.
 void write_snapshot() {
-    if (!graphics_mode() || !in_use(machine.snapshot_file)) return;
-    int colors = 0;
-    const std::array<rgb, 4> palette = mode_palette(machine.mode, &colors);
-    const int width = machine.mode == 6 ? 640 : 320;
-    const uint8_t* rows[200];
-    for (int y = 0; y < 200; ++y) rows[y] = machine.snapshot_frame + row_offset(y);
-    png_bytes file;
-    const png_picture picture{
-        width, 200, colors == 4 ? 2 : 1,
-        std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors)), rows};
     output_file& out = machine.snapshot_file;
+    if (!graphics_mode() || !in_use(out)) return;
     // The end of a second graphics mode looks the path up again.
     if (!out.opened) open_output(out);
-    if (!encode_indexed_png(picture, file)) {
+    png_bytes file;
+    if (!encode_snapshot(machine.snapshot_frame, machine.mode, machine.snapshot, file)) {
         out.problem = encoding_problem;
     } else {
         begin_output(out);

@@ -2,10 +2,12 @@
 // ports, program exit and the process entry of the emulated PC.
 #include "platform/pc.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 #include "platform/font.h"
@@ -125,6 +127,91 @@ void teletype(uint8_t c) {
     }
 }
 
+// ------------------------------------------------ UTF-8 on the graphics screen
+
+// The length of the sequence that a byte begins: 2 to 4; 0 for ASCII and
+// for the bytes that begin none (continuation bytes 80-BF, C0 and C1,
+// which could only begin overlong forms, and F5-FF, beyond U+10FFFF).
+int sequence_length(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Whether b goes on with the sequence begun: a continuation byte, the
+// second one narrowed after E0 and F0 (no overlong forms), ED (no
+// surrogates) and F4 (nothing beyond U+10FFFF).
+bool continues_sequence(uint8_t b) {
+    uint8_t low = 0x80, high = 0xBF;
+    if (machine.sequence_count == 1) {
+        switch (machine.sequence[0]) {
+        case 0xE0:
+            low = 0xA0;
+            break;
+        case 0xED:
+            high = 0x9F;
+            break;
+        case 0xF0:
+            low = 0x90;
+            break;
+        case 0xF4:
+            high = 0x8F;
+            break;
+        default:
+            break;
+        }
+    }
+    return b >= low && b <= high;
+}
+
+// The character of the complete sequence: the lead byte's low bits, then six
+// bits from each continuation byte.
+char32_t sequence_character() {
+    const int length = machine.sequence_length;
+    char32_t c = machine.sequence[0] & (0x7Fu >> length);
+    for (int i = 1; i < length; ++i) c = c << 6 | (machine.sequence[i] & 0x3Fu);
+    return c;
+}
+
+void note_missing_glyph(char32_t c) {
+    if (!machine.noted_characters.insert(c).second) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(c));
+    std::string text = number;
+    text += shown(
+        std::string_view(reinterpret_cast<const char*>(machine.sequence), machine.sequence_length));
+    text += " has no glyph in code page 437; drawn as ?";
+    write_note(text);
+}
+
+// One byte of UTF-8 text on the graphics screen: a complete character is
+// drawn in one cell; the bytes of one that cannot be completed are drawn
+// one by one, as under cp437.
+void utf8_teletype(uint8_t b) {
+    if (machine.sequence_length != 0) {
+        if (continues_sequence(b)) {
+            machine.sequence[machine.sequence_count++] = b;
+            if (machine.sequence_count < machine.sequence_length) return;
+            const char32_t c = sequence_character();
+            const int code = cp437_code(c);
+            if (code < 0) note_missing_glyph(c);
+            machine.sequence_length = 0;
+            machine.sequence_count = 0;
+            put_cell(code < 0 ? uint8_t{'?'} : static_cast<uint8_t>(code));
+            return;
+        }
+        finish_character();
+    }
+    if (const int length = sequence_length(b); length != 0) {
+        machine.sequence[0] = b;
+        machine.sequence_count = 1;
+        machine.sequence_length = static_cast<uint8_t>(length);
+        return;
+    }
+    teletype(b);
+}
+
 uint16_t cursor_address() {
     if (machine.cursor_address_fixed) return machine.fixed_cursor_address;
     return static_cast<uint16_t>(machine.cursor_row * text_columns() + machine.cursor_column);
@@ -169,6 +256,68 @@ const char* setting(const char* name) {
     return (value != nullptr && value[0] != '\0') ? value : nullptr;
 }
 
+// A setting that takes one of a few words, each standing for a value.
+struct setting_word {
+    std::string_view word;
+    int value;
+};
+
+// The value of the word the setting holds; unset or empty, the default
+// (named by default_word); any other word is reported and the default
+// taken.
+int word_setting(const char* name, std::span<const setting_word> words, int fallback,
+                 std::string_view default_word) {
+    const char* value = setting(name);
+    if (value == nullptr) return fallback;
+    for (const setting_word& w : words)
+        if (w.word == value) return w.value;
+    std::string message = "kurvo: unknown ";
+    message += name;
+    message += " value '";
+    message += shown(value);
+    message += "'; using ";
+    message += default_word;
+    message += '\n';
+    write_error(message);
+    return fallback;
+}
+
+constexpr setting_word scale_words[] = {{"1", 1}, {"2", 2}, {"3", 3},
+                                        {"4", 4}, {"5", 5}, {"6", 6},
+                                        {"7", 7}, {"8", 8}, {"device", device_pixels}};
+static_assert(std::size(scale_words) == largest_snapshot_scale + 1);
+constexpr setting_word palette_words[] = {{"screen", static_cast<int>(snapshot_palette::screen)},
+                                          {"print", static_cast<int>(snapshot_palette::print)}};
+constexpr setting_word charset_words[] = {{"utf-8", static_cast<int>(charset::utf8)},
+                                          {"cp437", static_cast<int>(charset::cp437)}};
+
+// Whether the locale's character set is UTF-8: the first of LC_ALL,
+// LC_CTYPE and LANG that is set names the locale, language_territory.codeset
+// or with a @modifier after it.
+bool locale_is_utf8() {
+    const char* locale = setting("LC_ALL");
+    if (locale == nullptr) locale = setting("LC_CTYPE");
+    if (locale == nullptr) locale = setting("LANG");
+    if (locale == nullptr) return false;
+    std::string_view name = locale;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string codeset(name.substr(dot + 1, name.find('@', dot) - (dot + 1)));
+    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf-8" || codeset == "utf8";
+}
+
+void read_picture_settings() {
+    machine.snapshot.scale = word_setting("KURVO_SNAPSHOT_SCALE", scale_words, 1, "1");
+    machine.snapshot.palette = static_cast<snapshot_palette>(
+        word_setting("KURVO_SNAPSHOT_PALETTE", palette_words,
+                     static_cast<int>(snapshot_palette::screen), "screen"));
+    const bool utf8 = locale_is_utf8();
+    machine.console_charset = static_cast<charset>(word_setting(
+        "KURVO_CHARSET", charset_words, static_cast<int>(utf8 ? charset::utf8 : charset::cp437),
+        utf8 ? "utf-8" : "cp437"));
+}
+
 int finish_process(int status) {
     if (is_graphics(machine.mode)) graphics_ended();
     detach_view_quietly();
@@ -211,6 +360,13 @@ void write_error(std::string_view message) {
     flush_console();
     // Nowhere left to say it when the standard error fails.
     (void)write_all(STDERR_FILENO, message.data(), message.size());
+}
+
+void finish_character() {
+    const int count = machine.sequence_count;
+    machine.sequence_length = 0;
+    machine.sequence_count = 0;
+    for (int i = 0; i < count; ++i) teletype(machine.sequence[i]);
 }
 
 void write_note(std::string_view text) {
@@ -287,6 +443,7 @@ int16_t video_mode() { return machine.mode; }
 bool graphics_mode() { return is_graphics(machine.mode); }
 
 void set_cursor_position(int16_t /*page*/, int16_t row, int16_t column) {
+    finish_character();
     // There is one display page in every mode this program uses.
     int16_t last_row = text_rows - 1;
     int16_t last_column = static_cast<int16_t>(text_columns() - 1);
@@ -302,7 +459,10 @@ void console_output(char c) {
         machine.console_out += c;
         if (machine.console_out.size() >= console_flush_threshold) flush_console();
     }
-    teletype(static_cast<uint8_t>(c));
+    if (machine.console_charset == charset::utf8 && is_graphics(machine.mode))
+        utf8_teletype(static_cast<uint8_t>(c));
+    else
+        teletype(static_cast<uint8_t>(c));
 }
 
 void console_write(std::string_view text) {
@@ -367,6 +527,7 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
     machine.environment = build_environment_block(environ, count);
     const char* notes = std::getenv("KURVO_NOTES");
     machine.notes = notes == nullptr || std::string_view(notes) != "off";
+    read_picture_settings();
     // The handlers are in place before the first temporary file is made.
     install_signal_handlers();
     if (const char* path = setting("KURVO_SNAPSHOT")) machine.snapshot_file.path = path;
@@ -414,6 +575,11 @@ void set_environment(std::span<const std::string> entries) {
 }
 
 void set_dos_version(uint16_t version) { machine.dos_version = version; }
+
+void set_charset(charset c) {
+    finish_character();
+    machine.console_charset = c;
+}
 
 void set_machine_is_pc(bool is_pc) { machine.is_pc = is_pc; }
 

@@ -57,7 +57,22 @@ void set_cursor_position(int16_t page, int16_t row, int16_t column);
 // of 8 columns), wrap at the right edge and scroll after the last row; other
 // control codes draw their code page 437 glyph. The cursor moves in every
 // mode (25 rows of 80 cells, 40 in modes 4 and 5).
+//
+// Under the utf-8 charset the graphics-mode teletype takes each well-formed
+// UTF-8 sequence as one character: its code page 437 glyph in one cell
+// (cp437_code in font.h), or the glyph '?' when the code page lacks it,
+// with a note naming the character the first time in a run. A byte that
+// cannot go on with the sequence begun ends it: the bytes so far are drawn
+// as their own code page 437 glyphs, as under cp437, and the byte is taken
+// afresh; so are a lone continuation byte, C0, C1 and F5-FF. A sequence
+// still open when the cursor is set, a key is awaited or graphics mode ends
+// is drawn the same way, where the cursor stands. What the console sends
+// to the standard output and the transcript is the bytes as they are.
 void console_output(char c);
+// How the console's bytes become characters on the graphics screen
+// (KURVO_CHARSET): one byte one code page 437 glyph, or UTF-8.
+enum class charset : uint8_t { cp437, utf8 };
+
 // A text, character by character through console_output.
 void console_write(std::string_view text);
 // Formatted console output. The format is always one of the system's own
@@ -167,13 +182,23 @@ std::string shown(std::string_view word);
 struct view;
 
 // The process entry: sets the platform up from the process (environment,
-// standard streams, settings KURVO_SNAPSHOT, KURVO_TRANSCRIPT), attaches
-// the view the screen is shown on (the caller's choice; nullptr, the null
-// view, runs headless), runs entry, and finishes: snapshot if still in
-// graphics mode, flush, transcript, terminal restored. Returns the exit
+// standard streams, settings KURVO_SNAPSHOT, KURVO_SNAPSHOT_SCALE,
+// KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT, KURVO_NOTES, KURVO_CHARSET),
+// attaches the view the screen is shown on (the caller's choice; nullptr,
+// the null view, runs headless), runs entry, and finishes: snapshot if still
+// in graphics mode, flush, transcript, terminal restored. Returns the exit
 // status for main: 1 in place of 0 when an output file or the standard
 // output could not be written (a reader of the standard output that went
 // away is no error). SIGPIPE and SIGXFSZ are ignored while it runs.
+//
+// A setting unset or empty takes its default. One of a few words
+// (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE
+// screen or print, default screen; KURVO_CHARSET utf-8 or cp437) set to any
+// other value is reported on standard error ("kurvo: unknown NAME value
+// 'value'; using default") and takes its default. KURVO_CHARSET's default is
+// utf-8 when the locale's character set is UTF-8 (the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty names it after a dot, as
+// UTF-8 or utf8 in any case), else cp437.
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
                 const view* shown_on = nullptr);
 
@@ -184,7 +209,7 @@ namespace testing {
 // Back to the power-on state, headless and isolated from the process: text
 // mode, frame buffer clear, cursor at 0,0, console output captured (not
 // written to stdout), empty standard input, no keys, empty environment,
-// a PC with DOS 3.30, no snapshot, no transcript.
+// a PC with DOS 3.30, no snapshot, no transcript, the cp437 charset.
 void reset();
 
 // Everything written to the console since the last call.
@@ -205,6 +230,7 @@ void set_cursor_address_fixed(bool fixed);
 // Where the console device "/dev/con" opens: a file standing in for the
 // terminal, or nullptr for none (opening it then fails).
 void set_console_device(const char* path);
+void set_charset(charset c);
 int cursor_row();
 int cursor_column();
 // The bytes of the emulated machine that follow the frame buffer in memory.

@@ -4,7 +4,8 @@
 // pixels a side. For them a small encoder does in a fraction of the time
 // what a general library does, and kurvo then loads no PNG library at all.
 //
-// The file is the signature, IHDR, PLTE, one IDAT and IEND. Rows are not
+// The file is the signature, IHDR, PLTE, pHYs when the pixels are not
+// square, one IDAT and IEND. Rows are not
 // filtered (filter byte 0). The zlib stream holds one deflate block with
 // the fixed Huffman codes, whose matches repeat either the byte before
 // (runs of one colour, above all the background) or the byte one row up
@@ -327,6 +328,12 @@ bool encode_indexed_png(const png_picture& picture, png_bytes& out) {
     if ((bit_depth != 1 && bit_depth != 2) || colors < 1 || colors > (1u << bit_depth))
         return false;
     if (picture.rows == nullptr) return false;
+    constexpr uint32_t largest_phys = 0x7FFFFFFFu;
+    const bool shaped = picture.pixels_per_unit_x != 0 || picture.pixels_per_unit_y != 0;
+    if (shaped &&
+        (picture.pixels_per_unit_x == 0 || picture.pixels_per_unit_y == 0 ||
+         picture.pixels_per_unit_x > largest_phys || picture.pixels_per_unit_y > largest_phys))
+        return false;
 
     // The rows as PNG's decoder will find them: a filter byte 0, then the
     // packed pixels.
@@ -346,7 +353,7 @@ bool encode_indexed_png(const png_picture& picture, png_bytes& out) {
     const std::size_t fixed_bound = raw_size + raw_size / 8 + 3;
     const std::size_t deflate_room = std::max(fixed_bound, stored_size(raw_size));
     const std::size_t capacity = sizeof signature + (chunk_overhead + 13) +
-                                 (chunk_overhead + palette_size) +
+                                 (chunk_overhead + palette_size) + (chunk_overhead + 9) +
                                  (chunk_overhead + 2 + deflate_room + 4) + chunk_overhead;
     out.data.reset(new uint8_t[capacity]);
     uint8_t* p = out.data.get();
@@ -372,6 +379,14 @@ bool encode_indexed_png(const png_picture& picture, png_bytes& out) {
         entries[3 * i + 2] = picture.palette[i].b;
     }
     at += close_chunk(p + at, "PLTE", palette_size);
+
+    if (shaped) {
+        uint8_t* shape = p + at + 8;
+        put_u32(shape, picture.pixels_per_unit_x);
+        put_u32(shape + 4, picture.pixels_per_unit_y);
+        shape[8] = 0;  // the unit is unknown: the numbers give the aspect only
+        at += close_chunk(p + at, "pHYs", 9);
+    }
 
     // The zlib stream: deflate with a 32 KB window, no preset dictionary,
     // header check bits making 0x7801 a multiple of 31; the data; the

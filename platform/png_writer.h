@@ -27,11 +27,18 @@ struct png_picture {
     int bit_depth = 1;                     // 1 or 2
     std::span<const rgb> palette;          // 1 to 1 << bit_depth colours
     const uint8_t* const* rows = nullptr;  // height rows of (width * bit_depth + 7) / 8 bytes
+    // The shape of a pixel, for viewers that honour it: a pHYs chunk of
+    // pixels per unit across and down, the unit unknown (only their ratio
+    // counts). A pixel twice as tall as wide has 2 across and 1 down. Both
+    // 0: no such chunk, and the pixels are square.
+    uint32_t pixels_per_unit_x = 0;
+    uint32_t pixels_per_unit_y = 0;
 };
 
 // Encodes the picture as an indexed PNG with its palette. Quick compression
 // and no filter: the pictures are line drawings of a few kilobytes. False
-// when the size, depth or number of colours is out of range.
+// when the size, depth or number of colours is out of range, or when only
+// one of the pixel shape's two numbers is 0 or either exceeds 2^31 - 1.
 bool encode_indexed_png(const png_picture& picture, png_bytes& out);
 
 // Palette indices, one a byte, row by row from the top, packed into the rows

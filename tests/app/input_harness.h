@@ -18,6 +18,7 @@
 #include "tests/app/help_screen.h"
 #include "package/package.h"
 #include "platform/pc.h"
+#include "tests/support/reset_layers.h"
 
 namespace input_test {
 
@@ -29,9 +30,7 @@ protected:
     // A clean platform and record within one test, for the next case of a
     // table; the standard input reads data.
     static void start_over(const std::string& data = "") {
-        platform::testing::reset();
-        package::reset_for_test();
-        app::reset_for_test();
+        support::reset_all_layers();
         platform::testing::set_standard_input(data);
     }
 

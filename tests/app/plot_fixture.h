@@ -18,6 +18,7 @@
 #include "package/package.h"
 #include "platform/pc.h"
 #include "platform/view.h"
+#include "tests/support/reset_layers.h"
 
 namespace plot_test {
 
@@ -52,18 +53,11 @@ inline void record_text(const char* text) {
 class plot_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::testing::reset();
-        driver::reset_for_test();
-        package::reset_for_test();
-        app::reset_for_test();
-        app::reset_axes_for_test();
+        support::reset_all_layers();
         lines.clear();
         texts.clear();
     }
-    void TearDown() override {
-        app::reset_for_test();
-        app::reset_axes_for_test();
-    }
+    void TearDown() override { app::reset_for_test(); }
 
     // The display in the mode graphics selects ("4" or "5" for 320 pixels,
     // "" for 640), NDC space as the program sets it, the viewport, the axes

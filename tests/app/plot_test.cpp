@@ -277,19 +277,6 @@ TEST(limits_in_range, bounds_of_each_kind_of_axis) {
     EXPECT_TRUE(app::limits_in_range(-323.3, 308.2, 1));  // every positive double
 }
 
-TEST(to_int16_trunc, truncates_toward_zero_and_holds_the_ends) {
-    struct conversion {
-        double value;
-        int16_t expected;
-    };
-    const conversion cases[] = {
-        {4.25, 4},          {-4.75, -4},      {0.999, 0},          {-0.999, 0},
-        {32767.9, 32767},   {32768.0, 32767}, {1e300, 32767},      {INFINITY, 32767},
-        {-32768.9, -32768}, {-1e300, -32768}, {-INFINITY, -32768}, {NAN, 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(platform::to_int16_trunc(c.value), c.expected) << c.value;
-}
-
 // ------------------------------------------------------- tick label formats
 
 struct format_case {

@@ -29,14 +29,17 @@ struct plot_run {
 };
 
 // kurvo with these words, the data on its standard input, in the mode that
-// graphics selects ("" leaves GRAPHICS unset: 640 pixels).
+// graphics selects ("" leaves GRAPHICS unset: 640 pixels), with these
+// settings besides. The snapshot holds the device's own pixels.
 plot_run run_plot(const std::vector<std::string>& args, const std::string& graphics,
-                  const std::string& data = "") {
+                  const std::string& data = "", const std::vector<std::string>& settings = {}) {
     const std::string dir = end_to_end::scratch_dir();
     end_to_end::run_options options;
     options.args = args;
     options.stdin_data = data;
-    options.env = {"KURVO_SNAPSHOT=" + dir + "/plot.png", "KURVO_TRANSCRIPT=" + dir + "/plot.txt"};
+    options.env = {"KURVO_SNAPSHOT=" + dir + "/plot.png", "KURVO_TRANSCRIPT=" + dir + "/plot.txt",
+                   "KURVO_SNAPSHOT_SCALE=device"};
+    options.env.insert(options.env.end(), settings.begin(), settings.end());
     if (!graphics.empty()) options.env.push_back("GRAPHICS=" + graphics);
     options.time_limit = 10.0;  // a hang detector, not a timing
     plot_run run;
@@ -273,6 +276,38 @@ TEST(plot, the_title_above_the_window) {
     }
 }
 
+// A UTF-8 title under utf-8, chosen by the setting or by the locale, is
+// drawn a character a cell with the code page's glyphs; under cp437 a byte
+// a cell. The transcript keeps the bytes as they were.
+TEST(plot, a_utf8_title_is_drawn_with_the_code_pages_glyphs) {
+    struct charset_case {
+        std::vector<std::string> settings;
+        std::string drawn;  // in code page 437
+    };
+    const std::string title = "Größe in µm";
+    const std::string glyphs = "Gr\x94\xE1\x65 in \xE6m";
+    const charset_case cases[] = {
+        {{"KURVO_CHARSET=utf-8"}, glyphs},
+        {{"LANG=de_DE.UTF-8"}, glyphs},
+        {{}, title},
+        {{"LANG=C.UTF-8", "KURVO_CHARSET=cp437"}, title},
+    };
+    for (const auto& m : modes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("GRAPHICS=") + m.graphics +
+                         (c.settings.empty() ? "" : " " + c.settings.back()));
+            plot_run run = run_plot({"-x", "0", "8", "-y", "0", "100", "-l", "\"" + title + "\""},
+                                    m.graphics, "", c.settings);
+            ASSERT_EQ(run.result.status, 0);
+            EXPECT_EQ(run.result.err, "");
+            ASSERT_GE(run.transcript.size(), title.size());
+            EXPECT_EQ(run.transcript.substr(run.transcript.size() - title.size()), title);
+            reference_plot ref(m.width, 0, 8, 0, 100, true);
+            expect_text_at(run.snapshot, c.drawn, ref.cell_at(0.8, 102), m.lit);
+        }
+    }
+}
+
 TEST(plot, log_axes_label_the_decades) {
     plot_run run = run_plot({"-xl", "-yl"}, "4", "1 10\n1000 0.01\n");
     ASSERT_EQ(run.result.status, 0) << run.result.out;
@@ -467,10 +502,12 @@ TEST(plot, viewports_without_extent) {
 
 // ------------------------------------------------- whole-picture goldens
 
-// The pictures of the examples (examples/README.md) as they stand in docs/:
-// a regression check of the whole drawing, pixel by pixel. A picture that is
-// missing or differs is written beside the golden as NAME.actual.png, to be
-// looked at and, when it is right, put in the golden's place.
+// The pictures of the examples (examples/README.md) as they stand in docs/,
+// written as a user writes them (the snapshot's default form, display
+// proportions): a regression check of the whole drawing, pixel by pixel. A
+// picture that is missing or differs is written beside the golden as
+// NAME.actual.png, to be looked at and, when it is right, put in the
+// golden's place.
 TEST(plot, example_pictures_match_their_goldens) {
     struct golden_case {
         const char* name;

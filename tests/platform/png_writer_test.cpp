@@ -24,6 +24,8 @@ struct decoded {
     int bit_depth = 0;
     std::vector<platform::rgb> palette;
     std::vector<std::vector<uint8_t>> index;  // one entry a pixel
+    bool has_phys = false;                    // a pHYs chunk, before the first IDAT
+    uint32_t per_unit_x = 0, per_unit_y = 0;
 };
 
 // Reads the file chunk by chunk, checking what a strict decoder checks.
@@ -61,6 +63,14 @@ decoded read_png(const platform::png_bytes& file) {
             EXPECT_EQ(length % 3, 0u);
             for (uint32_t i = 0; i + 2 < length; i += 3)
                 picture.palette.push_back({body[i], body[i + 1], body[i + 2]});
+        } else if (type == "pHYs") {
+            EXPECT_EQ(length, 9u);
+            EXPECT_FALSE(picture.has_phys) << "one pHYs chunk";
+            EXPECT_TRUE(compressed.empty()) << "pHYs before the image data";
+            picture.has_phys = true;
+            picture.per_unit_x = big_endian(body);
+            picture.per_unit_y = big_endian(body + 4);
+            EXPECT_EQ(body[8], 0) << "the unit unknown";
         } else if (type == "IDAT") {
             compressed.insert(compressed.end(), body, body + length);
         }
@@ -220,6 +230,60 @@ TEST(png_writer, packing_one_index_a_byte_takes_only_the_indexs_bits) {
     ASSERT_EQ(picture.index.size(), 1u);
     EXPECT_EQ(picture.index[0], (std::vector<uint8_t>{1, 0, 0, 1, 1}));
     EXPECT_TRUE(platform::pack_indices(row, 5, 2, 1).rows.empty()) << "fewer indices than pixels";
+}
+
+// The pixel's shape goes into a pHYs chunk of its own; square pixels need
+// none. Numbers PNG cannot hold, or a shape with one side 0, are refused.
+TEST(png_writer, pixel_shape_as_a_phys_chunk) {
+    const uint8_t row[1] = {0x80};
+    const uint8_t* rows[1] = {row};
+    const std::array<platform::rgb, 2> palette{};
+    struct shape_case {
+        uint32_t x, y;
+        bool accepted;
+    };
+    const shape_case cases[] = {
+        {0, 0, true},  {2, 1, true},  {1, 2, true},           {0x7FFFFFFF, 3, true},
+        {0, 1, false}, {1, 0, false}, {0x80000000, 1, false}, {1, 0xFFFFFFFF, false},
+    };
+    for (const auto& c : cases) {
+        platform::png_picture image{1, 1, 1, palette, rows};
+        image.pixels_per_unit_x = c.x;
+        image.pixels_per_unit_y = c.y;
+        platform::png_bytes file;
+        EXPECT_EQ(platform::encode_indexed_png(image, file), c.accepted) << c.x << ":" << c.y;
+        if (!c.accepted) continue;
+        const decoded picture = read_png(file);
+        EXPECT_EQ(picture.has_phys, c.x != 0) << c.x << ":" << c.y;
+        EXPECT_EQ(picture.per_unit_x, c.x);
+        EXPECT_EQ(picture.per_unit_y, c.y);
+        EXPECT_EQ(picture.index, (std::vector<std::vector<uint8_t>>{{1}}));
+    }
+}
+
+// A row handed over twice (a picture shown twice as tall) costs the encoder
+// a match one row up, a few bytes, not a second row's worth.
+TEST(png_writer, a_row_given_twice_costs_a_few_bytes) {
+    for (const auto& [bit_depth, colors] : {std::pair{1, 2}, std::pair{2, 4}}) {
+        const int width = 640;
+        const auto pixels = make_picture(width, 200, colors, pattern::drawing);
+        std::vector<uint8_t> index;
+        for (const auto& row : pixels) index.insert(index.end(), row.begin(), row.end());
+        const platform::packed_rows packed = platform::pack_indices(index, width, 200, bit_depth);
+        std::vector<const uint8_t*> twice;
+        for (const uint8_t* row : packed.rows) twice.insert(twice.end(), {row, row});
+        const std::array<platform::rgb, 4> palette{};
+        const auto colours = std::span<const platform::rgb>(palette.data(), colors);
+        platform::png_bytes once_file, twice_file;
+        ASSERT_TRUE(platform::encode_indexed_png(
+            {width, 200, bit_depth, colours, packed.rows.data()}, once_file));
+        ASSERT_TRUE(platform::encode_indexed_png({width, 400, bit_depth, colours, twice.data()},
+                                                 twice_file));
+        EXPECT_LE(twice_file.size, once_file.size + 200 * 4) << bit_depth << " bits";
+        const decoded picture = read_png(twice_file);
+        ASSERT_EQ(picture.index.size(), 400u);
+        for (std::size_t y = 0; y < 400; ++y) EXPECT_EQ(picture.index[y], pixels[y / 2]) << y;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and putting the terminal back on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,16 +59,19 @@ std::string read_whole_file(const std::string& path) {
     return bytes;
 }
 
+// The settings a test may set, unset before and after each test.
+constexpr const char* test_settings[] = {"KURVO_SNAPSHOT",       "KURVO_TRANSCRIPT",
+                                         "KURVO_SNAPSHOT_SCALE", "KURVO_SNAPSHOT_PALETTE",
+                                         "KURVO_CHARSET",        "KURVO_NOTES"};
+
 class process : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("KURVO_DISPLAY", "none", 1);
-        ::unsetenv("KURVO_SNAPSHOT");
-        ::unsetenv("KURVO_TRANSCRIPT");
+        for (const char* name : test_settings) ::unsetenv(name);
     }
     void TearDown() override {
-        ::unsetenv("KURVO_SNAPSHOT");
-        ::unsetenv("KURVO_TRANSCRIPT");
+        for (const char* name : test_settings) ::unsetenv(name);
         platform::testing::reset();
     }
 
@@ -173,6 +178,89 @@ TEST_F(process, notes_go_to_standard_error_unless_turned_off) {
     ::unsetenv("KURVO_NOTES");
 }
 
+// ----------------------------------------------------------------- charset
+
+// The charset in use, seen from the graphics screen: the micro sign in
+// UTF-8 takes one cell under utf-8 and two under cp437.
+void cells_of_a_micro_sign(int, char**) {
+    platform::set_video_mode(6);
+    platform::console_write("µ");
+    platform::exit_program(platform::testing::cursor_column());
+}
+
+TEST_F(process, charset_from_the_setting_or_else_the_locale) {
+    struct charset_case {
+        const char* lc_all;  // nullptr: unset
+        const char* lc_ctype;
+        const char* lang;
+        const char* setting;  // KURVO_CHARSET
+        bool utf8;
+        const char* message;  // on standard error
+    };
+    const charset_case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, false, ""},
+        {nullptr, nullptr, "C.UTF-8", nullptr, true, ""},
+        {nullptr, nullptr, "en_US.utf8", nullptr, true, ""},
+        {nullptr, nullptr, "de_DE.UTF-8@euro", nullptr, true, ""},
+        {nullptr, nullptr, "de_DE.ISO-8859-1", nullptr, false, ""},
+        {nullptr, nullptr, "C", nullptr, false, ""},
+        {nullptr, nullptr, "UTF-8", nullptr, false, ""},  // a language, not a character set
+        {nullptr, "C", "C.UTF-8", nullptr, false, ""},    // LC_CTYPE before LANG
+        {"en_GB.UTF-8", "C", "C", nullptr, true, ""},     // LC_ALL before both
+        {"", nullptr, "C.UTF-8", nullptr, true, ""},      // an empty one counts as unset
+        {nullptr, nullptr, "C.UTF-8", "cp437", false, ""},
+        {nullptr, nullptr, "C", "utf-8", true, ""},
+        {nullptr, nullptr, "C", "UTF-8", false,
+         "kurvo: unknown KURVO_CHARSET value 'UTF-8'; using cp437\n"},
+        {nullptr, nullptr, "C.UTF-8", "latin1", true,
+         "kurvo: unknown KURVO_CHARSET value 'latin1'; using utf-8\n"},
+    };
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG", "KURVO_CHARSET"};
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+    for (const auto& c : cases) {
+        const char* values[] = {c.lc_all, c.lc_ctype, c.lang, c.setting};
+        std::string trace;
+        for (int i = 0; i < 4; ++i) {
+            if (values[i] != nullptr) {
+                ::setenv(names[i], values[i], 1);
+                trace += std::string(names[i]) + "=" + values[i] + " ";
+            } else {
+                ::unsetenv(names[i]);
+            }
+        }
+        SCOPED_TRACE(trace);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(cells_of_a_micro_sign), c.utf8 ? 1 : 2);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+    }
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) ::unsetenv(name);
+    for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+// A character without a glyph is named in a note the first time it is
+// drawn in a run; KURVO_NOTES=off silences the notes.
+TEST_F(process, a_character_without_a_glyph_is_noted_once) {
+    for (bool notes : {true, false}) {
+        ::setenv("KURVO_CHARSET", "utf-8", 1);
+        if (!notes) ::setenv("KURVO_NOTES", "off", 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run([](int, char**) {
+                      platform::set_video_mode(4);
+                      platform::console_write("☃ é ☃ 😀\xC2\x85");
+                      platform::set_cursor_position(0, 5, 0);
+                      platform::console_write("☃");
+                  }),
+                  0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  notes ? "kurvo: U+2603 ☃ has no glyph in code page 437; drawn as ?\n"
+                          "kurvo: U+1F600 😀 has no glyph in code page 437; drawn as ?\n"
+                          "kurvo: U+0085 \\xc2\\x85 has no glyph in code page 437; drawn as ?\n"
+                        : "");
+    }
+}
+
 // ---------------------------------------------------------------- snapshot
 
 TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
@@ -249,29 +337,65 @@ const snapshot_case snapshot_cases[] = {
     {6, 640, 1, {0x000000, 0xFFFFFF}},
 };
 
+uint32_t rgb_of(platform::rgb c) {
+    return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+}
+
+// The size of the picture: scale times 640 x 400 in every mode, or with
+// scale 0 the device's own pixels.
+struct picture_size {
+    int width, height;
+};
+picture_size snapshot_size(const snapshot_case& c, int scale) {
+    if (scale == 0) return {c.width, 200};
+    return {640 * scale, 400 * scale};
+}
+
 int16_t snapshot_mode = 0;
 
-void check_snapshot(const snapshot_case& c, const std::string& path) {
-    support::png_picture picture = support::read_png(path);
-    ASSERT_TRUE(picture.ok) << path;
-    EXPECT_EQ(picture.width, c.width);
-    EXPECT_EQ(picture.height, 200);
+// The picture read back is the device picture, each device pixel a block
+// of the file's pixels: pixel (x, y) of the file shows device pixel
+// (x * device width / width, y * 200 / height). The palette indices are the
+// pixel values whatever the palette.
+void check_snapshot_pixels(const snapshot_case& c, const support::png_picture& picture, int scale) {
+    const picture_size size = snapshot_size(c, scale);
+    ASSERT_EQ(picture.width, size.width) << "mode " << c.mode << " scale " << scale;
+    ASSERT_EQ(picture.height, size.height) << "mode " << c.mode << " scale " << scale;
     EXPECT_EQ(picture.bit_depth, c.bit_depth);
     EXPECT_TRUE(picture.paletted);
-    ASSERT_EQ(picture.palette.size(), c.palette.size());
-    for (std::size_t i = 0; i < c.palette.size(); ++i) {
-        uint32_t rgb = static_cast<uint32_t>(picture.palette[i].r) << 16 |
-                       static_cast<uint32_t>(picture.palette[i].g) << 8 | picture.palette[i].b;
-        EXPECT_EQ(rgb, c.palette[i]) << "mode " << c.mode << " colour " << i;
-    }
     // The expected picture, drawn again into a clean buffer.
     platform::testing::reset();
     platform::set_video_mode(c.mode);
     draw_test_picture(c.mode);
     int wrong = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < c.width; ++x) wrong += picture.at(x, y) != support::pixel(c.mode, x, y);
-    EXPECT_EQ(wrong, 0) << "mode " << c.mode;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            wrong += picture.at(x, y) !=
+                     support::pixel(c.mode, x * c.width / size.width, y * 200 / size.height);
+    EXPECT_EQ(wrong, 0) << "mode " << c.mode << " scale " << scale;
+}
+
+void check_snapshot(const snapshot_case& c, const std::string& path, int scale = 1) {
+    support::png_picture picture = support::read_png(path);
+    ASSERT_TRUE(picture.ok) << path;
+    ASSERT_EQ(picture.palette.size(), c.palette.size());
+    for (std::size_t i = 0; i < c.palette.size(); ++i)
+        EXPECT_EQ(rgb_of(picture.palette[i]), c.palette[i]) << "mode " << c.mode << " colour " << i;
+    // Only the device's own pixels say their shape: twice as tall as wide
+    // in the 640-pixel mode (2 across to 1 down), square in the others.
+    EXPECT_EQ(picture.has_pixel_shape, scale == 0) << "mode " << c.mode << " scale " << scale;
+    if (scale == 0) {
+        EXPECT_EQ(picture.pixels_per_unit_x, c.width == 640 ? 2u : 1u);
+        EXPECT_EQ(picture.pixels_per_unit_y, 1u);
+        EXPECT_EQ(picture.pixel_unit, 0) << "the unit unknown: an aspect ratio only";
+    }
+    check_snapshot_pixels(c, picture, scale);
+}
+
+// Draws the test picture in snapshot_mode and ends in graphics mode.
+void draw_and_end(int, char**) {
+    platform::set_video_mode(snapshot_mode);
+    draw_test_picture(snapshot_mode);
 }
 
 TEST_F(process, snapshot_at_exit_in_graphics_mode) {
@@ -280,14 +404,130 @@ TEST_F(process, snapshot_at_exit_in_graphics_mode) {
         std::string path = folder + "/plot.png";
         ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
         snapshot_mode = c.mode;
-        EXPECT_EQ(run([](int, char**) {
-                      platform::set_video_mode(snapshot_mode);
-                      draw_test_picture(snapshot_mode);
-                  }),
-                  0);
+        EXPECT_EQ(run(draw_and_end), 0);
         check_snapshot(c, path);
         EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"})
             << "no file left over";
+    }
+}
+
+// Every size the setting asks for, in every mode: unset, empty and 1 the
+// display proportions at 640 x 400, 2 to 8 whole multiples of it, device one
+// file pixel a device pixel.
+TEST_F(process, snapshot_scale_gives_display_proportions_or_device_pixels) {
+    struct scale_case {
+        const char* setting;  // nullptr: unset
+        int scale;            // 0: device pixels
+        bool every_mode;      // false: the 640-pixel mode and mode 4 only
+    };
+    const scale_case cases[] = {
+        {nullptr, 1, true}, {"", 1, true},   {"1", 1, true},      {"2", 2, true},
+        {"3", 3, true},     {"8", 8, false}, {"device", 0, true},
+    };
+    for (const auto& s : cases) {
+        for (const auto& c : snapshot_cases) {
+            if (!s.every_mode && c.mode == 5) continue;
+            SCOPED_TRACE(std::string("KURVO_SNAPSHOT_SCALE=") +
+                         (s.setting != nullptr ? s.setting : "(unset)"));
+            const std::string path = scratch_folder() + "/plot.png";
+            ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+            if (s.setting != nullptr)
+                ::setenv("KURVO_SNAPSHOT_SCALE", s.setting, 1);
+            else
+                ::unsetenv("KURVO_SNAPSHOT_SCALE");
+            snapshot_mode = c.mode;
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(run(draw_and_end), 0);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            check_snapshot(c, path, s.scale);
+        }
+    }
+}
+
+// WCAG's contrast ratio of a colour against white: (1 + 0.05) over the
+// colour's relative luminance + 0.05.
+double contrast_with_white(platform::rgb c) {
+    auto linear = [](uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    return 1.05 / (luminance + 0.05);
+}
+
+// Which channels of a colour are its strongest, as a hue's signature:
+// light cyan and a dark cyan both have green and blue above red.
+int strongest_channels(platform::rgb c) {
+    const int most = std::max({c.r, c.g, c.b});
+    return (c.r == most ? 4 : 0) | (c.g == most ? 2 : 0) | (c.b == most ? 1 : 0);
+}
+
+TEST_F(process, print_palette_is_for_white_paper) {
+    for (const char* scale : {"1", "device"}) {
+        for (const auto& c : snapshot_cases) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + ", scale " + scale);
+            const std::string path = scratch_folder() + "/plot.png";
+            ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+            ::setenv("KURVO_SNAPSHOT_PALETTE", "print", 1);
+            ::setenv("KURVO_SNAPSHOT_SCALE", scale, 1);
+            snapshot_mode = c.mode;
+            EXPECT_EQ(run(draw_and_end), 0);
+            const support::png_picture picture = support::read_png(path);
+            ASSERT_TRUE(picture.ok);
+            ASSERT_EQ(picture.palette.size(), c.palette.size());
+            const std::size_t top = c.palette.size() - 1;
+            EXPECT_EQ(rgb_of(picture.palette[0]), 0xFFFFFFu) << "the background is the paper";
+            EXPECT_EQ(rgb_of(picture.palette[top]), 0x000000u) << "text and frame are black";
+            for (std::size_t i = 1; i < top; ++i) {
+                const platform::rgb screen{static_cast<uint8_t>(c.palette[i] >> 16),
+                                           static_cast<uint8_t>(c.palette[i] >> 8),
+                                           static_cast<uint8_t>(c.palette[i])};
+                const platform::rgb paper = picture.palette[i];
+                EXPECT_GE(contrast_with_white(paper), 4.0) << "colour " << i << " reads on white";
+                EXPECT_EQ(strongest_channels(paper), strongest_channels(screen))
+                    << "colour " << i << " keeps its hue";
+                EXPECT_GT(std::max({paper.r, paper.g, paper.b}), 0x60) << "and is not black";
+            }
+            check_snapshot_pixels(c, picture, std::string(scale) == "device" ? 0 : 1);
+        }
+    }
+}
+
+// A value the setting does not know is named on standard error and the
+// default taken; the run goes on and succeeds.
+TEST_F(process, unknown_snapshot_setting_values_are_reported_and_the_default_used) {
+    struct bad_case {
+        const char* name;
+        const char* value;
+        const char* message;
+    };
+    const bad_case cases[] = {
+        {"KURVO_SNAPSHOT_SCALE", "0", "kurvo: unknown KURVO_SNAPSHOT_SCALE value '0'; using 1\n"},
+        {"KURVO_SNAPSHOT_SCALE", "9", "kurvo: unknown KURVO_SNAPSHOT_SCALE value '9'; using 1\n"},
+        {"KURVO_SNAPSHOT_SCALE", "2.5",
+         "kurvo: unknown KURVO_SNAPSHOT_SCALE value '2.5'; using 1\n"},
+        {"KURVO_SNAPSHOT_SCALE", "Device",
+         "kurvo: unknown KURVO_SNAPSHOT_SCALE value 'Device'; using 1\n"},
+        {"KURVO_SNAPSHOT_SCALE", " 2", "kurvo: unknown KURVO_SNAPSHOT_SCALE value ' 2'; using 1\n"},
+        {"KURVO_SNAPSHOT_SCALE", "\x1b[2J",
+         "kurvo: unknown KURVO_SNAPSHOT_SCALE value '\\x1b[2J'; using 1\n"},
+        {"KURVO_SNAPSHOT_PALETTE", "paper",
+         "kurvo: unknown KURVO_SNAPSHOT_PALETTE value 'paper'; using screen\n"},
+    };
+    const snapshot_case& c = snapshot_cases[2];
+    for (const auto& b : cases) {
+        SCOPED_TRACE(b.value);
+        const std::string path = scratch_folder() + "/plot.png";
+        ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
+        ::setenv(b.name, b.value, 1);
+        ::setenv("KURVO_NOTES", "off", 1);  // not a note: it is shown all the same
+        snapshot_mode = c.mode;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(draw_and_end), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), b.message);
+        check_snapshot(c, path);
+        ::unsetenv(b.name);
+        ::unsetenv("KURVO_NOTES");
     }
 }
 

@@ -2,8 +2,11 @@
 // the decoded screen.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/pc.h"
@@ -213,6 +216,130 @@ TEST_P(teletype, console_bytes_are_still_captured_in_graphics_mode) {
     platform::set_video_mode(GetParam());
     platform::console_printf("invalid %s\n", "viewport");
     EXPECT_EQ(platform::testing::take_console_output(), "invalid viewport\n");
+}
+
+// ------------------------------------------------------------ UTF-8 text
+
+// What a text leaves on the screen, written from row 3, column 2 in the
+// charset given and ended by a key wait (none comes: the null view): every
+// cell of row 3, where the cursor stands, and the console's bytes.
+struct drawn_text {
+    std::vector<std::string> cells;
+    int row = 0, column = 0;
+    std::string console;
+};
+
+drawn_text draw_text(int16_t mode, platform::charset charset, std::string_view text) {
+    platform::testing::reset();
+    platform::testing::set_charset(charset);
+    platform::set_video_mode(mode);
+    platform::set_cursor_position(0, 3, 2);
+    platform::console_write(text);
+    EXPECT_EQ(platform::read_key_with_echo(), -1);
+    drawn_text drawn;
+    for (int column = 0; column < text_columns(mode); ++column)
+        drawn.cells.push_back(cell_picture(mode, 3, column));
+    drawn.row = platform::testing::cursor_row();
+    drawn.column = platform::testing::cursor_column();
+    drawn.console = platform::testing::take_console_output();
+    return drawn;
+}
+
+// Each UTF-8 text draws what its code page 437 bytes draw: a character the
+// code page holds in one cell with its glyph, one it lacks as '?', and the
+// bytes that are not well-formed UTF-8 one glyph each, as they are. (A
+// letter that would read as a hex digit after a \x escape is an escape too.)
+TEST_P(teletype, utf8_text_draws_what_its_code_page_437_bytes_draw) {
+    const int16_t mode = GetParam();
+    struct utf8_case {
+        const char* name;
+        std::string utf8;
+        std::string cp437;
+    };
+    const utf8_case cases[] = {
+        {"micro sign", "µm", "\xE6m"},
+        {"degree sign", "25 °C", "25 \xF8\x43"},
+        {"e acute", "Température", "Temp\x82rature"},
+        {"o umlaut and sharp s", "Größe", "Gr\x94\xE1\x65"},
+        {"Greek mu, drawn as the micro sign", "\xCE\xBCm", "\xE6m"},
+        {"box drawings, one half, plus-minus", "─┼½±", "\xC4\xC5\xAB\xF1"},
+        {"no-break space", "a\xC2\xA0\x62", "a\xFF\x62"},
+        {"outside the code page", "T=☃", "T=?"},
+        {"outside the basic plane", "x😀y", "x?y"},
+        {"a C1 control, well-formed but without a glyph", "a\xC2\x85\x62", "a?b"},
+        {"cut off by a letter", "\xC3x", "\xC3x"},
+        {"cut off after two bytes of three", "\xE2\x82x", "\xE2\x82x"},
+        {"cut off by the next sequence", "\xE2\x82\xC3\xA9", "\xE2\x82\x82"},
+        {"cut off by a line feed", "\xC3\nx", "\xC3\nx"},
+        {"cut off by the end of the text", "ab\xF0\x9F\x98", "ab\xF0\x9F\x98"},
+        {"a lone continuation byte", "\xB5m", "\xB5m"},
+        {"overlong forms", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF",
+         "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF"},
+        {"a surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80\xF5\xFF", "\xF4\x90\x80\x80\xF5\xFF"},
+    };
+    ::testing::internal::CaptureStderr();  // the notes of the characters without a glyph
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const drawn_text utf8 = draw_text(mode, platform::charset::utf8, c.utf8);
+        const drawn_text cp437 = draw_text(mode, platform::charset::cp437, c.cp437);
+        EXPECT_EQ(utf8.cells, cp437.cells);
+        EXPECT_EQ(utf8.row, cp437.row);
+        EXPECT_EQ(utf8.column, cp437.column);
+        EXPECT_EQ(utf8.console, c.utf8) << "the console's bytes as they were";
+    }
+    ::testing::internal::GetCapturedStderr();
+}
+
+// The picture characters that stand in place of control codes in code page
+// 437 are drawn as pictures, never taken as the control (U+2022 is 0x07, the
+// bell; U+25D9 is 0x0A, the line feed).
+TEST_P(teletype, utf8_picture_characters_are_drawn_not_obeyed) {
+    const int16_t mode = GetParam();
+    const drawn_text drawn = draw_text(mode, platform::charset::utf8, "☺•◙♪⌂");
+    const uint8_t codes[] = {0x01, 0x07, 0x0A, 0x0D, 0x7F};
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_EQ(drawn.cells[2 + i], expected_cell(mode, codes[i])) << i;
+    EXPECT_EQ(drawn.row, 3);
+    EXPECT_EQ(drawn.column, 7);
+}
+
+// A sequence still open when the cursor is set elsewhere is drawn where it
+// was begun; its continuation, coming alone, is a byte of its own.
+TEST_P(teletype, utf8_sequence_open_when_the_cursor_moves_is_drawn_as_its_bytes) {
+    const int16_t mode = GetParam();
+    platform::testing::set_charset(platform::charset::utf8);
+    platform::set_video_mode(mode);
+    platform::set_cursor_position(0, 3, 2);
+    platform::console_output('\xC3');
+    platform::set_cursor_position(0, 5, 0);
+    platform::console_output('\xA9');
+    EXPECT_EQ(cell_picture(mode, 3, 2), expected_cell(mode, 0xC3));
+    EXPECT_EQ(cell_picture(mode, 5, 0), expected_cell(mode, 0xA9));
+    EXPECT_EQ(platform::testing::cursor_column(), 1);
+}
+
+// A character at the right edge takes one cell, and the next one wraps.
+TEST_P(teletype, utf8_character_at_the_right_edge_takes_one_cell) {
+    const int16_t mode = GetParam();
+    const int last = text_columns(mode) - 1;
+    platform::testing::set_charset(platform::charset::utf8);
+    platform::set_video_mode(mode);
+    platform::set_cursor_position(0, 10, static_cast<int16_t>(last));
+    platform::console_write("°é");
+    EXPECT_EQ(cell_picture(mode, 10, last), expected_cell(mode, 0xF8));
+    EXPECT_EQ(cell_picture(mode, 11, 0), expected_cell(mode, 0x82));
+    EXPECT_EQ(platform::testing::cursor_row(), 11);
+    EXPECT_EQ(platform::testing::cursor_column(), 1);
+}
+
+// In text mode the terminal shows the bytes: under utf-8 they pass as they
+// are and the cursor moves a cell a byte, as before.
+TEST_F(video, utf8_leaves_text_mode_as_it_is) {
+    platform::testing::set_charset(platform::charset::utf8);
+    platform::console_write("µm \xC3");
+    EXPECT_EQ(platform::testing::take_console_output(), "µm \xC3");
+    EXPECT_EQ(platform::testing::cursor_column(), 5);
 }
 
 TEST_F(video, text_mode_leaves_video_memory_alone_and_follows_the_cursor) {

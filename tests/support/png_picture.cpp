@@ -40,6 +40,14 @@ void decode(memory_reader& in, png_picture& result) {
     result.bit_depth = png_get_bit_depth(png, info);
     result.color_type = png_get_color_type(png, info);
     result.paletted = result.color_type == PNG_COLOR_TYPE_PALETTE;
+    png_uint_32 per_unit_x = 0, per_unit_y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &per_unit_x, &per_unit_y, &unit) != 0) {
+        result.has_pixel_shape = true;
+        result.pixels_per_unit_x = per_unit_x;
+        result.pixels_per_unit_y = per_unit_y;
+        result.pixel_unit = unit;
+    }
     png_colorp colors = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &colors, &count) != 0) {

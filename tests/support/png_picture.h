@@ -21,6 +21,11 @@ struct png_picture {
     std::vector<platform::rgb> palette;
     std::vector<uint8_t> index;         // paletted: one index a pixel, row by row from the top
     std::vector<platform::rgb> pixels;  // every pixel's colour, row by row from the top
+    // The pHYs chunk, when there is one: pixels per unit across and down,
+    // and the unit (0 unknown, 1 the metre).
+    bool has_pixel_shape = false;
+    uint32_t pixels_per_unit_x = 0, pixels_per_unit_y = 0;
+    int pixel_unit = 0;
 
     int at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
     bool lit(int x, int y) const { return at(x, y) != 0; }

@@ -190,7 +190,10 @@ constexpr int picture_columns = 96, picture_rows = 30, picture_left = 2;
 
 TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
     const std::string snapshot = dir_ + "/snapshot.png";
-    start("GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT=" + snapshot);
+    start(
+        "GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT_SCALE=device "
+        "KURVO_SNAPSHOT=" +
+        snapshot);
     ASSERT_TRUE(wait_for(
         [](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }, true))
         << last_;
@@ -294,7 +297,7 @@ TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
         end_to_end::run_options options;
         options.args = {dir + "/squares.txt", "-l", "\"Squares\""};
         options.env = {run.setting, run.graphics, "DISPLAY=" + server_->name(),
-                       "KURVO_SNAPSHOT=" + snapshot};
+                       "KURVO_SNAPSHOT=" + snapshot, "KURVO_SNAPSHOT_SCALE=device"};
         options.time_limit = 20.0;
         runner_ = std::thread([&result, options] { result = end_to_end::run_kurvo(options); });
         const x_window w = wait_for_window(display_, "KURVO");

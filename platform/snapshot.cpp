@@ -1,0 +1,100 @@
+// The snapshot's picture: video memory widened and heightened to display
+// proportions (or left as it is), in the screen's or the print colours.
+//
+// Video memory already holds every pixel as its palette index, packed as
+// PNG packs it: four pixels a byte, leftmost in bits 7-6, in modes 4 and 5;
+// eight, leftmost in bit 7, in mode 6. A row shown taller is the same row
+// handed to the encoder again, which the encoder's match one row up turns
+// into a few bytes. A row shown wider is widened once, each byte of video
+// memory becoming `across` bytes through one look-up in a table made for
+// the form: no work for each pixel.
+#include "platform/snapshot.h"
+
+#include <cstring>
+#include <numeric>
+#include <span>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+namespace {
+
+// Each byte of a row, bit_depth bits a pixel, with every pixel repeated
+// across times: across bytes (at most 16, the 2-bit modes at scale 8).
+constexpr int widest = 2 * largest_snapshot_scale;
+using widened_byte = std::array<uint8_t, widest>;
+
+std::vector<widened_byte> widening_table(int bit_depth, int across) {
+    std::vector<widened_byte> table(256, widened_byte{});
+    const int per_byte = 8 / bit_depth;
+    const unsigned mask = (1u << bit_depth) - 1;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        widened_byte& out = table[byte];
+        for (int j = 0; j < per_byte * across; ++j) {
+            const int source_shift = 8 - bit_depth * (1 + j / across);
+            const unsigned pixel = (byte >> source_shift) & mask;
+            const int bit = j * bit_depth;
+            out[static_cast<std::size_t>(bit / 8)] |=
+                static_cast<uint8_t>(pixel << (8 - bit_depth - bit % 8));
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+bool encode_snapshot(const uint8_t* frame, int16_t mode, snapshot_form form, png_bytes& out) {
+    out = {};
+    int colors = 0;
+    const std::array<rgb, 4> palette = snapshot_colors(mode, form.palette, &colors);
+    if (colors == 0 || frame == nullptr) return false;
+    const bool device = form.scale == device_pixels;
+    if (!device && (form.scale < 1 || form.scale > largest_snapshot_scale)) return false;
+
+    // A device pixel is 640 / device_width display pixels wide and 2 tall:
+    // the screen shown at 640x400.
+    constexpr int device_rows = 200;
+    const int device_width = mode == 6 ? 640 : 320;
+    const int shown_width = 640 / device_width;
+    const int shown_height = 2;
+    const int across = device ? 1 : shown_width * form.scale;
+    const int down = device ? 1 : shown_height * form.scale;
+    const int bit_depth = colors == 4 ? 2 : 1;
+
+    png_picture picture{device_width * across, device_rows * down, bit_depth,
+                        std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors))};
+    if (device) {
+        // Pixels per unit are inverse to the pixel's size: a pixel twice as
+        // tall as wide has two across for one down.
+        const int common = std::gcd(shown_width, shown_height);
+        picture.pixels_per_unit_x = static_cast<uint32_t>(shown_height / common);
+        picture.pixels_per_unit_y = static_cast<uint32_t>(shown_width / common);
+    }
+
+    std::vector<const uint8_t*> rows(static_cast<std::size_t>(picture.height));
+    std::vector<uint8_t> widened;
+    if (across == 1) {
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y] = frame + row_offset(static_cast<int>(y) / down);
+    } else {
+        // Every table entry is copied whole, widest bytes, and the next one
+        // written over its unused end: the rows have widest bytes to spare.
+        const std::vector<widened_byte> table = widening_table(bit_depth, across);
+        const auto step = static_cast<std::size_t>(across);
+        const std::size_t row_bytes = 80 * step;
+        widened.resize(device_rows * row_bytes + widest);
+        for (int y = 0; y < device_rows; ++y) {
+            const uint8_t* from = frame + row_offset(y);
+            uint8_t* to = widened.data() + static_cast<std::size_t>(y) * row_bytes;
+            for (int b = 0; b < 80; ++b, to += step) std::memcpy(to, table[from[b]].data(), widest);
+        }
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y] = widened.data() + y / static_cast<std::size_t>(down) * row_bytes;
+    }
+    picture.rows = rows.data();
+    return encode_indexed_png(picture, out);
+}
+
+}  // namespace platform
