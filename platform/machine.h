@@ -111,7 +111,7 @@ struct machine_state {
 
     output_file snapshot_file{.setting = "KURVO_SNAPSHOT", .what = "snapshot"};
     snapshot_form snapshot;  // its size and colours
-    output_file transcript_file{.setting = "KURVO_TRANSCRIPT", .what = "transcript"};
+    output_file transcript_file{.setting = "KURVO_TRANSCRIPT", .what = "transcript", .slot = 1};
     std::string transcript;          // console bytes not yet written to the transcript
     bool file_write_failed = false;  // a snapshot or transcript was not written
 

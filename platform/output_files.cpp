@@ -406,10 +406,8 @@ bool in_use(const output_file& out) { return !out.path.empty() && !out.refused; 
 
 void start_output_files() {
     output_file* outputs[] = {&machine.snapshot_file, &machine.transcript_file};
-    for (int i = 0; i < 2; ++i) {
-        outputs[i]->slot = i;
-        if (in_use(*outputs[i])) open_output(*outputs[i]);
-    }
+    for (output_file* out : outputs)
+        if (in_use(*out)) open_output(*out);
     output_file& snapshot = machine.snapshot_file;
     output_file& transcript = machine.transcript_file;
     if (in_use(snapshot) && in_use(transcript) && same_output(snapshot, transcript)) {
