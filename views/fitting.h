@@ -31,6 +31,12 @@ struct size2 {
 };
 size2 display_size(const platform::screen_image& screen);
 
+// Picture pixels a terminal's character cell holds, across and down: the
+// dots of its symbols.
+struct cell_pixels {
+    int across, down;
+};
+
 // The largest whole-number scale at which the screen at display size fits
 // into width x height; at least 1.
 int whole_scale_to_fit(const platform::screen_image& screen, int width, int height);
