@@ -3,7 +3,7 @@
 // The views share these steps: the shape of a device pixel, fitting the
 // screen into the space a view has at the device's proportions, resampling
 // the palette indices to that size so that one-pixel lines stay visible, and
-// writing the scaled pixels into a window's memory. Everything here is plain
+// writing the scaled or shrunk pixels into a window's memory. Everything here is plain
 // integer arithmetic on the screen_image; nothing here does any output.
 #pragma once
 
@@ -70,5 +70,12 @@ struct pixel_memory {
 // palette index.
 void draw_scaled(const platform::screen_image& screen, int scale,
                  std::span<const uint32_t, 4> colors, uint32_t border, const pixel_memory& memory);
+
+// Fills the memory with border and draws the whole screen into it, centred:
+// at the largest whole scale when the screen at display size fits, else
+// shrunk to the largest size that fits at the device's proportions, as
+// resample_max shrinks it, so that every one-pixel line stays visible.
+void draw_to_fit(const platform::screen_image& screen, std::span<const uint32_t, 4> colors,
+                 uint32_t border, const pixel_memory& memory);
 
 }  // namespace views
