@@ -43,8 +43,9 @@ int whole_scale_to_fit(const platform::screen_image& screen, int width, int heig
 
 // The largest picture at the device's proportions that fits into a grid of
 // width x height cells, each cell cell_width by cell_height in any unit (a
-// terminal's pixels: 1 by 1; its half-block characters: cell w by cell h / 2).
-// Both results are at least 1 when the grid is not empty, and 0 otherwise.
+// terminal's pixels: 1 by 1; the dots of its character cells, across by
+// down a cell of w by h pixels: w * down by h * across). Both results are at least 1 when the grid
+// is not empty, and 0 otherwise.
 size2 fit_to_grid(const platform::screen_image& screen, int width, int height, int cell_width,
                   int cell_height);
 

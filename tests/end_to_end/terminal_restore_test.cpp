@@ -1,6 +1,6 @@
 // The terminal is put back however kurvo ends, signals included.
 //
-// The real program runs in a tmux pane with the half-block terminal view:
+// The real program runs in a tmux pane with the text view (blocks):
 // while it waits for its key the terminal is in raw mode, on the alternate
 // screen, with the cursor hidden. Then it is interrupted (Ctrl-C typed, or a
 // signal sent), and the pane must be as it was before: the same terminal

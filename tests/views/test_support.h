@@ -85,7 +85,7 @@ png_picture decode_kitty(std::string_view stream);
 
 // A small terminal: cursor positioning, erasing the screen, SGR colours
 // (24-bit and 256-colour) and printable UTF-8 characters; enough to read
-// back what the half-block view writes, or what tmux captures.
+// back what the text view writes, or what tmux captures.
 struct terminal_cell {
     std::string text = " ";
     int fg = -1;  // 0xRRGGBB, -1 the default
