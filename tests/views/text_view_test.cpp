@@ -197,6 +197,14 @@ TEST(TextView, EveryLitPixelBesideTheTextLandsInALitDot) {
     }
 }
 
+TEST(TextView, TextLongerThanTheTerminalIsCutAtItsRightEdge) {
+    // 21 characters in 16 columns: the first 16, from the left edge.
+    const screen_image s = drawn_screen(6, {{0, 20, "Squares of x and more"}});
+    const text_view_layout at = layout_in(16, 6, text_symbols::braille);
+    const shown_view v = show(s, at);
+    EXPECT_EQ(row_text(v.terminal, 0), "Squares of x and");
+}
+
 TEST(TextView, HalfBlocksShowTextAndTheRestInTwoColoursACell) {
     const std::vector<text_at> texts = {{3, 4, "half"}};
     const screen_image s = drawn_screen(5, texts, [] {
