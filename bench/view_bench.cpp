@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/view.h"
-#include "views/blocks.h"
 #include "views/fitting.h"
 #include "views/kitty.h"
 #include "views/sixel.h"
+#include "views/text_view.h"
 
 namespace {
 
@@ -47,22 +47,35 @@ screen_image make_screen(int width, bool noise) {
     return s;
 }
 
-enum kind : int64_t { sixel, kitty, blocks };
+enum kind : int64_t { sixel, kitty, braille, half_blocks };
+
+// The text view's picture of w x h dots in a terminal that just holds it.
+std::string text_view(const screen_image& s, views::text_symbols symbols, int w, int h) {
+    const views::cell_pixels cell = views::symbol_cell(symbols);
+    const int columns = (w + cell.across - 1) / cell.across, rows = (h + cell.down - 1) / cell.down;
+    return views::encode_text_view(s, {{w, h}, 0, 0, columns, rows}, symbols, true);
+}
 
 // Args: kind, screen width (320 or 640), target width, target height,
-// noise (0 or 1). The target is the picture's size in pixels (half-block
-// cells for blocks).
+// noise (0 or 1). The target is the picture's size in pixels (dots of the
+// character cells for the text view).
 void present_in_terminal(benchmark::State& state) {
     const auto k = static_cast<kind>(state.range(0));
     const screen_image s = make_screen(static_cast<int>(state.range(1)), state.range(4) != 0);
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::vector<uint8_t> pixels = views::resample_max(s, w, h);
-        const views::index_picture picture{pixels, w, h};
-        const std::string out = k == sixel   ? views::encode_sixel(picture, s.palette, s.colors)
-                                : k == kitty ? views::encode_kitty(picture, s.palette, s.colors)
-                                             : views::encode_blocks(picture, s.palette, true, 0, 0);
+        std::string out;
+        if (k == braille || k == half_blocks) {
+            out = text_view(
+                s, k == braille ? views::text_symbols::braille : views::text_symbols::half_blocks,
+                w, h);
+        } else {
+            const std::vector<uint8_t> pixels = views::resample_max(s, w, h);
+            const views::index_picture picture{pixels, w, h};
+            out = k == sixel ? views::encode_sixel(picture, s.palette, s.colors)
+                             : views::encode_kitty(picture, s.palette, s.colors);
+        }
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -75,8 +88,10 @@ void terminal_sizes(benchmark::internal::Benchmark* b) {
             b->Args({k, 320, 736, 460, noise});    // 80x24 cells of 10x20
             b->Args({k, 640, 1904, 1190, noise});  // a full-screen terminal
         }
-        b->Args({blocks, 320, 76, 48, noise});    // 80x24
-        b->Args({blocks, 640, 320, 200, noise});  // 320x100
+        b->Args({half_blocks, 320, 76, 48, noise});    // 80x24
+        b->Args({half_blocks, 640, 320, 200, noise});  // 320x100
+        b->Args({braille, 320, 153, 96, noise});       // 80x24
+        b->Args({braille, 640, 320, 200, noise});      // 160x50
     }
 }
 

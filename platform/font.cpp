@@ -421,4 +421,11 @@ int cp437_code(char32_t c) {
     return at->code;
 }
 
+char32_t cp437_character(uint8_t code) {
+    if (code < 0x20) return code == 0 ? U' ' : picture_characters[code];
+    if (code < 0x7F) return code;
+    if (code == 0x7F) return house;
+    return upper_half[code - 0x80];
+}
+
 }  // namespace platform

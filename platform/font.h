@@ -22,4 +22,10 @@ const glyph_rows& glyph(uint8_t code);
 // sharp s, capital omega). -1 for a character the code page lacks.
 int cp437_code(char32_t c);
 
+// The Unicode character that the glyph of code stands for in code page 437:
+// ASCII as itself, the pictures of 0x01-0x1F and 0x7F (smiley U+263A to
+// triangle U+25BC, house U+2302), the letters, signs and box drawings of
+// 0x80-0xFF; the blank glyph of 0x00 as a space.
+char32_t cp437_character(uint8_t code);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -60,11 +61,26 @@ struct output_file {
     int slot = 0;             // its entry in signal_state::temporaries
 };
 
+// Text geometry: 25 rows of 80 cells, or of 40 in modes 4 and 5.
+constexpr int text_rows = 25;
+constexpr int widest_text_row = 80;
+using cell_characters = std::array<int16_t, text_rows * widest_text_row>;
+
+// Every cell without a character, as a mode set leaves them.
+constexpr cell_characters no_characters() {
+    cell_characters cells{};
+    cells.fill(no_character);
+    return cells;
+}
+
 struct machine_state {
     uint8_t video_memory[frame_buffer_size] = {};
     int16_t mode = 3;
     int16_t cursor_row = 0;
     int16_t cursor_column = 0;
+    // The code of the character the console drew last in each cell of a
+    // graphics screen, rows widest_text_row apart (screen_image::characters).
+    cell_characters characters = no_characters();
 
     // The graphics-mode teletype under the utf-8 charset: the bytes of the
     // sequence begun and not yet complete, how many it takes (0: none
@@ -160,8 +176,7 @@ struct signal_state {
 
 extern signal_state signals;
 
-// Text geometry of the current mode: 25 rows of 80 or 40 cells.
-constexpr int text_rows = 25;
+// The text columns of the current mode: 80 or 40.
 int text_columns();
 
 // Writes the pending text-mode console output to the standard output.

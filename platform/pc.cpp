@@ -2,6 +2,7 @@
 // ports, program exit and the process entry of the emulated PC.
 #include "platform/pc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -53,7 +54,9 @@ static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
 static_assert(double_bits[0xFF] == 0xFFFF);
 
 // The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
+// The cell keeps the code, for the views that show text as text.
 void draw_glyph(uint8_t code, int row, int column) {
+    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
     const glyph_rows& rows = glyph(code);
     for (int r = 0; r < 8; ++r) {
         uint8_t* line = machine.video_memory + row_offset(row * 8 + r);
@@ -67,9 +70,13 @@ void draw_glyph(uint8_t code, int row, int column) {
     }
 }
 
-// The graphics screen moves up one text row (8 pixel rows); the bottom text
-// row becomes colour 0.
+// The graphics screen moves up one text row (8 pixel rows), with the
+// characters drawn in its cells; the bottom text row becomes colour 0,
+// without characters.
 void scroll_graphics_up() {
+    std::copy(machine.characters.begin() + widest_text_row, machine.characters.end(),
+              machine.characters.begin());
+    std::fill(machine.characters.end() - widest_text_row, machine.characters.end(), no_character);
     constexpr int pixel_rows = 200;
     for (int y = 0; y + 8 < pixel_rows; ++y) {
         std::memcpy(machine.video_memory + row_offset(y), machine.video_memory + row_offset(y + 8),
@@ -432,6 +439,7 @@ void set_video_mode(int16_t mode) {
     bool was_graphics = is_graphics(machine.mode);
     if (was_graphics) graphics_ended();  // the picture is saved before it is cleared
     std::memset(machine.video_memory, 0, sizeof machine.video_memory);
+    machine.characters = no_characters();
     machine.mode = next;
     machine.cursor_row = 0;
     machine.cursor_column = 0;

@@ -108,7 +108,8 @@ std::array<rgb, 4> snapshot_colors(int16_t mode, snapshot_palette palette, int* 
 
 // The one decoding of video memory: row y of the picture is the 80 bytes
 // at row_offset(y); in the 2-bit modes a byte holds four pixels, leftmost in
-// bits 7-6, in mode 6 eight pixels, leftmost in bit 7.
+// bits 7-6, in mode 6 eight pixels, leftmost in bit 7. The characters of the
+// mode's cells come with it.
 screen_image current_screen() {
     screen_image screen;
     if (!graphics_mode()) return screen;
@@ -127,6 +128,12 @@ screen_image current_screen() {
             decode_row(row, quad_pixels, row_pixels);
         }
         screen.index.insert(screen.index.end(), row_pixels, row_pixels + screen.width);
+    }
+    const int columns = text_columns();
+    screen.characters.reserve(static_cast<std::size_t>(text_rows * columns));
+    for (int row = 0; row < text_rows; ++row) {
+        const auto first = machine.characters.begin() + row * widest_text_row;
+        screen.characters.insert(screen.characters.end(), first, first + columns);
     }
     return screen;
 }

@@ -19,6 +19,10 @@ struct rgb {
     uint8_t r, g, b;
 };
 
+// A character cell in which the console has drawn nothing since the mode was
+// set.
+constexpr int16_t no_character = -1;
+
 // The screen as pixels: one palette index per device pixel, row by row from
 // the top, and the adapter's palette for the mode.
 struct screen_image {
@@ -27,6 +31,12 @@ struct screen_image {
     int colors = 0;  // 4 or 2
     std::array<rgb, 4> palette{};
     std::vector<uint8_t> index;  // width * height entries
+    // The code page 437 code of the character the console drew last in each
+    // 8x8 character cell, row by row from the top: 25 rows of width / 8
+    // cells, no_character where it drew none. The cell's pixels may have
+    // been drawn over since; it still shows the character when they are its
+    // glyph (platform/font.h) in the highest colour on colour 0.
+    std::vector<int16_t> characters;
 };
 
 // Decodes the frame buffer of the current graphics mode. In text mode the

@@ -149,12 +149,14 @@ void store_pixel(uint8_t* p, uint32_t value, int n) {
 
 }  // namespace
 
-void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t, 4> colors,
-                 uint32_t border, const pixel_memory& memory) {
+namespace {
+
+// Fills the memory with border and draws the width x height indices at
+// their middle, each index a cell_w x cell_h block; what does not fit is
+// cut off.
+void draw_blocks(const uint8_t* index, int width, int height, int cell_w, int cell_h,
+                 std::span<const uint32_t, 4> colors, uint32_t border, const pixel_memory& memory) {
     const int bpp = memory.bytes_per_pixel;
-    if (memory.pixels == nullptr || memory.width <= 0 || memory.height <= 0 || bpp < 1 || bpp > 4 ||
-        memory.pitch < memory.width * bpp)
-        return;
     const size_t row_bytes = static_cast<size_t>(memory.width) * static_cast<size_t>(bpp);
 
     // One row of border, copied into every row, then the picture over it.
@@ -163,26 +165,20 @@ void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t
         store_pixel(line.data() + static_cast<size_t>(x) * bpp, border, bpp);
     for (int y = 0; y < memory.height; ++y)
         std::memcpy(memory.pixels + static_cast<size_t>(y) * memory.pitch, line.data(), row_bytes);
+    if (index == nullptr) return;
 
-    if (screen.width <= 0 || screen.height <= 0 ||
-        screen.index.size() < static_cast<size_t>(screen.width) * screen.height)
-        return;
-    scale = std::clamp(scale, 1, 64);
-    const pixel_shape shape = device_pixel_shape(screen);
-    const int cell_w = shape.width * scale;  // memory pixels per device pixel
-    const int cell_h = shape.height * scale;
-    const int left = (memory.width - screen.width * cell_w) / 2;
-    const int top = (memory.height - screen.height * cell_h) / 2;
+    const int left = (memory.width - width * cell_w) / 2;
+    const int top = (memory.height - height * cell_h) / 2;
 
-    // Each device row becomes one scaled memory row, built once and copied
-    // into the cell_h memory rows it covers; columns outside are cut off.
+    // Each picture row becomes one memory row, built once and copied into
+    // the cell_h memory rows it covers; columns outside are cut off.
     const int x_begin = std::max(0, left);
-    const int x_end = std::min(memory.width, left + screen.width * cell_w);
-    for (int sy = 0; sy < screen.height; ++sy) {
+    const int x_end = std::min(memory.width, left + width * cell_w);
+    for (int sy = 0; sy < height; ++sy) {
         const int y_begin = std::max(0, top + sy * cell_h);
         const int y_end = std::min(memory.height, top + (sy + 1) * cell_h);
         if (y_begin >= y_end) continue;
-        const uint8_t* src = screen.index.data() + static_cast<size_t>(sy) * screen.width;
+        const uint8_t* src = index + static_cast<size_t>(sy) * width;
         for (int x = x_begin; x < x_end; ++x) {
             const uint8_t i = src[(x - left) / cell_w];
             store_pixel(line.data() + static_cast<size_t>(x) * bpp, colors[i & 3], bpp);
@@ -193,6 +189,46 @@ void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t
                         line.data() + static_cast<size_t>(x_begin) * bpp,
                         static_cast<size_t>(x_end - x_begin) * bpp);
     }
+}
+
+bool memory_is_whole(const pixel_memory& memory) {
+    const int bpp = memory.bytes_per_pixel;
+    return memory.pixels != nullptr && memory.width > 0 && memory.height > 0 && bpp >= 1 &&
+           bpp <= 4 && memory.pitch >= memory.width * bpp;
+}
+
+bool screen_is_whole(const screen_image& screen) {
+    return screen.width > 0 && screen.height > 0 &&
+           screen.index.size() >= static_cast<size_t>(screen.width) * screen.height;
+}
+
+}  // namespace
+
+void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t, 4> colors,
+                 uint32_t border, const pixel_memory& memory) {
+    if (!memory_is_whole(memory)) return;
+    if (!screen_is_whole(screen)) {
+        draw_blocks(nullptr, 0, 0, 1, 1, colors, border, memory);
+        return;
+    }
+    scale = std::clamp(scale, 1, 64);
+    const pixel_shape shape = device_pixel_shape(screen);
+    draw_blocks(screen.index.data(), screen.width, screen.height, shape.width * scale,
+                shape.height * scale, colors, border, memory);
+}
+
+void draw_to_fit(const screen_image& screen, std::span<const uint32_t, 4> colors, uint32_t border,
+                 const pixel_memory& memory) {
+    if (!memory_is_whole(memory)) return;
+    const size2 d = display_size(screen);
+    if (!screen_is_whole(screen) || (d.width <= memory.width && d.height <= memory.height)) {
+        draw_scaled(screen, whole_scale_to_fit(screen, memory.width, memory.height), colors, border,
+                    memory);
+        return;
+    }
+    const size2 fit = fit_to_grid(screen, memory.width, memory.height, 1, 1);
+    const std::vector<uint8_t> shrunk = resample_max(screen, fit.width, fit.height);
+    draw_blocks(shrunk.data(), fit.width, fit.height, 1, 1, colors, border, memory);
 }
 
 }  // namespace views

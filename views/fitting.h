@@ -3,7 +3,7 @@
 // The views share these steps: the shape of a device pixel, fitting the
 // screen into the space a view has at the device's proportions, resampling
 // the palette indices to that size so that one-pixel lines stay visible, and
-// writing the scaled pixels into a window's memory. Everything here is plain
+// writing the scaled or shrunk pixels into a window's memory. Everything here is plain
 // integer arithmetic on the screen_image; nothing here does any output.
 #pragma once
 
@@ -31,14 +31,21 @@ struct size2 {
 };
 size2 display_size(const platform::screen_image& screen);
 
+// Picture pixels a terminal's character cell holds, across and down: the
+// dots of its symbols.
+struct cell_pixels {
+    int across, down;
+};
+
 // The largest whole-number scale at which the screen at display size fits
 // into width x height; at least 1.
 int whole_scale_to_fit(const platform::screen_image& screen, int width, int height);
 
 // The largest picture at the device's proportions that fits into a grid of
 // width x height cells, each cell cell_width by cell_height in any unit (a
-// terminal's pixels: 1 by 1; its half-block characters: cell w by cell h / 2).
-// Both results are at least 1 when the grid is not empty, and 0 otherwise.
+// terminal's pixels: 1 by 1; the dots of its character cells, across by
+// down a cell of w by h pixels: w * down by h * across). Both results are at least 1 when the grid
+// is not empty, and 0 otherwise.
 size2 fit_to_grid(const platform::screen_image& screen, int width, int height, int cell_width,
                   int cell_height);
 
@@ -64,5 +71,12 @@ struct pixel_memory {
 // palette index.
 void draw_scaled(const platform::screen_image& screen, int scale,
                  std::span<const uint32_t, 4> colors, uint32_t border, const pixel_memory& memory);
+
+// Fills the memory with border and draws the whole screen into it, centred:
+// at the largest whole scale when the screen at display size fits, else
+// shrunk to the largest size that fits at the device's proportions, as
+// resample_max shrinks it, so that every one-pixel line stays visible.
+void draw_to_fit(const platform::screen_image& screen, std::span<const uint32_t, 4> colors,
+                 uint32_t border, const pixel_memory& memory);
 
 }  // namespace views

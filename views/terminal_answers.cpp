@@ -77,6 +77,12 @@ terminal_answers parse_terminal_answers(std::string_view bytes) {
                 // the features, 4 being sixel graphics.
                 for (size_t i = 1; i < cs.parameters.size(); ++i)
                     if (cs.parameters[i] == 4) a.sixel = true;
+            } else if (cs.private_marker && cs.final == 'S' && cs.parameters.size() == 4 &&
+                       cs.parameters[0] == 2 && cs.parameters[1] == 0 && cs.parameters[2] > 0 &&
+                       cs.parameters[3] > 0) {
+                // Sixel geometry (2), read successfully (0): width ; height.
+                a.sixel_width = cs.parameters[2];
+                a.sixel_height = cs.parameters[3];
             } else if (!cs.private_marker && cs.final == 't' && cs.parameters.size() == 3 &&
                        cs.parameters[0] == 4 && cs.parameters[1] > 0 && cs.parameters[2] > 0) {
                 a.pixel_height = cs.parameters[1];
@@ -99,8 +105,8 @@ size_t terminal_answer_length(std::string_view bytes) {
     if (bytes[1] != '[') return 0;
     control_sequence cs;
     if (!read_control_sequence(bytes, 0, cs)) return 0;
-    const bool answer =
-        (cs.private_marker && cs.final == 'c') || (cs.final == 't' && !cs.parameters.empty());
+    const bool answer = (cs.private_marker && (cs.final == 'c' || cs.final == 'S')) ||
+                        (cs.final == 't' && !cs.parameters.empty());
     return answer ? cs.end : 0;
 }
 

@@ -14,6 +14,10 @@ namespace views {
 // The kitty graphics query: a one-pixel image checked but not stored
 // (a=q), answered "OK" by terminals that show kitty images.
 constexpr std::string_view kitty_graphics_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// The largest sixel image the terminal shows (XTSMGRAPHICS, CSI ? 2 ; 1 S:
+// sixel geometry, read), answered CSI ? 2 ; 0 ; width ; height S. xterm
+// shows nothing at all of a larger one.
+constexpr std::string_view sixel_size_query = "\x1b[?2;1S";
 // The text area's size in pixels (CSI 14 t), answered CSI 4 ; height ;
 // width t.
 constexpr std::string_view text_area_pixels_query = "\x1b[14t";
@@ -27,6 +31,8 @@ struct terminal_answers {
     bool sixel = false;       // ... and name feature 4, sixel graphics
     int pixel_width = 0;      // text area in pixels, 0 when unknown
     int pixel_height = 0;
+    int sixel_width = 0;  // the largest sixel image, 0 when unknown
+    int sixel_height = 0;
 };
 
 // Reads the answers in bytes, skipping anything else (keys typed in the

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct terminal_session {
     volatile std::sig_atomic_t suspended = 0;
     volatile std::sig_atomic_t redraw = 0;
     const terminal_protocol* protocol = &terminal_protocols.back();
+    terminal_answers answers;  // to the queries sent when the session opened
     bool truecolor = true;
     int cell_width = 0;  // from the terminal's answer, 0 when unknown
     int cell_height = 0;
@@ -91,14 +93,32 @@ void release_fds() {
     session.tty_fd = session.in_fd = session.out_fd = -1;
 }
 
-// Sends the queries (each protocol's own when choosing, the text area's
-// size in pixels when it is needed, the device attributes last) and
-// collects the answers until the device attributes arrive or the time is
-// up, so that a silent terminal costs at most that long.
-terminal_answers ask_terminal(bool choosing, bool size_query) {
+// Whether the program runs inside tmux or GNU screen: they say so in the
+// environment, or name the terminal they emulate after themselves.
+bool inside_multiplexer() {
+    for (const char* name : {"TMUX", "STY"})
+        if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return true;
+    const char* term = std::getenv("TERM");
+    const std::string_view t = term != nullptr ? term : "";
+    return t.starts_with("screen") || t.starts_with("tmux");
+}
+
+// Sends the queries (when choosing, each protocol's own and each one's
+// limits; else the limits of the protocol given; the text area's size in
+// pixels when it is needed, the device attributes last) and collects the
+// answers until the device attributes arrive or the time is up, so that a
+// silent terminal costs at most that long.
+terminal_answers ask_terminal(const terminal_protocol* given, bool size_query) {
     std::string query;
-    if (choosing)
-        for (const terminal_protocol& p : terminal_protocols) query += p.query;
+    if (given == nullptr) {
+        const bool multiplexed = inside_multiplexer();
+        for (const terminal_protocol& p : terminal_protocols) {
+            if (!(multiplexed && p.multiplexers_misread_query)) query += p.query;
+            query += p.limits_query;
+        }
+    } else {
+        query += given->limits_query;
+    }
     if (size_query) query += text_area_pixels_query;
     query += device_attributes_query;
     write_all(session.out_fd, query);
@@ -187,14 +207,20 @@ picture_layout character_layout(const screen_image& screen, const terminal_size&
     return {fit, (s.columns - used_columns) / 2, (s.rows - used_rows) / 2};
 }
 
-// An image in the terminal's pixels. Images keep the last row free, so that
-// the picture never scrolls.
+// An image in the terminal's pixels, no larger than the terminal shows at
+// all. Images keep the last row free, so that the picture never scrolls.
 picture_layout image_layout(const screen_image& screen, const terminal_size& s) {
     int cell_w = 0, cell_h = 0;
     cell_size(s, cell_w, cell_h);
     const int rows = std::max(1, s.rows - 1);
-    const size2 fit = fit_to_grid(screen, std::min(s.columns * cell_w, max_image_width),
-                                  std::min(rows * cell_h, max_image_height), 1, 1);
+    size2 largest{max_image_width, max_image_height};
+    if (session.protocol->largest != nullptr) {
+        const size2 limit = session.protocol->largest(session.answers);
+        largest = {std::clamp(limit.width, 1, max_image_width),
+                   std::clamp(limit.height, 1, max_image_height)};
+    }
+    const size2 fit = fit_to_grid(screen, std::min(s.columns * cell_w, largest.width),
+                                  std::min(rows * cell_h, largest.height), 1, 1);
     const int used_columns = (fit.width + cell_w - 1) / cell_w;
     const int used_rows = (fit.height + cell_h - 1) / cell_h;
     return {fit, std::max(0, (s.columns - used_columns) / 2), std::max(0, (rows - used_rows) / 2)};
@@ -202,21 +228,26 @@ picture_layout image_layout(const screen_image& screen, const terminal_size& s) 
 
 // The screen cleared and the picture drawn centred on it with the session's
 // protocol. An image goes where the cursor is put; characters are placed by
-// their encoder.
+// their encoder. The cursor ends at the top left, as full-screen programs
+// leave it: a terminal whose window shrinks keeps the line it is on in
+// view, and would push the lines above it out.
 std::string picture_text(const screen_image& screen, const terminal_size& s) {
     const terminal_protocol& protocol = *session.protocol;
     const bool image = protocol.kind == picture_kind::image;
     const picture_layout at =
         image ? image_layout(screen, s) : character_layout(screen, s, protocol.cell);
-    const std::vector<uint8_t> pixels = resample_max(screen, at.size.width, at.size.height);
+    std::vector<uint8_t> pixels;
+    if (image) pixels = resample_max(screen, at.size.width, at.size.height);
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
     if (image) append_cursor_position(out, at.top + 1, at.left + 1);
-    out += protocol.encode({{pixels, at.size.width, at.size.height},
-                            screen.palette,
-                            screen.colors,
+    out += protocol.encode({screen,
+                            {pixels, at.size.width, at.size.height},
                             session.truecolor,
                             at.left,
-                            at.top});
+                            at.top,
+                            s.columns,
+                            s.rows});
+    out += "\x1b[H";
     return out;
 }
 
@@ -263,21 +294,26 @@ bool open_terminal(const terminal_protocol* protocol) {
     write_all(session.out_fd, take_screen);
 
     // An image is sized in pixels: a terminal that does not report its
-    // size in pixels is asked for it.
+    // size in pixels is asked for it. The answers hold for the session:
+    // a resized terminal keeps its limits.
     const terminal_size s = current_terminal_size();
     const bool choosing = protocol == nullptr;
     const bool need_cells =
         (choosing || protocol->kind == picture_kind::image) && s.pixel_width <= 0;
     session.cell_width = session.cell_height = 0;
-    if (choosing || need_cells) {
-        const terminal_answers a = ask_terminal(choosing, need_cells);
+    session.answers = terminal_answers{};
+    if (choosing || need_cells || !protocol->limits_query.empty()) {
+        session.answers = ask_terminal(protocol, need_cells);
+        const terminal_answers& a = session.answers;
         if (a.pixel_width > 0 && a.pixel_height > 0) {
             session.cell_width = a.pixel_width / s.columns;
             session.cell_height = a.pixel_height / s.rows;
         }
         if (choosing) protocol = &protocol_answered(a);
     }
-    session.protocol = protocol;
+    const char* term = std::getenv("TERM");
+    session.protocol = &protocol_shown_by(*protocol, term != nullptr ? term : "");
+    protocol = session.protocol;
     session.restore_text = protocol->restore;
     const char* colorterm = std::getenv("COLORTERM");
     session.truecolor = colorterm != nullptr && (std::strstr(colorterm, "truecolor") != nullptr ||

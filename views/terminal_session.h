@@ -3,16 +3,19 @@
 // A terminal view opens a session when graphics mode starts: the terminal
 // goes to the alternate screen with the cursor hidden and keys raw (no
 // Enter, no echo), and is asked what it can show when the view is to choose
-// the protocol (terminal_answers.h). At every key wait the session draws
-// the picture with its protocol (terminal_protocols.h), fitted to the
-// terminal's size, draws it again when the terminal is resized, and reads
-// the key, passing over late answers to its queries. The terminal is put
-// back as it was found when graphics mode ends and on every other way out:
-// the session registers a restorer with the platform, which also runs on
-// the signals that end the program. Stopped from outside (SIGTSTP), the
-// session gives the terminal back until the program is continued in the
-// foreground, then takes it again and draws the picture again; Ctrl-Z typed
-// at the key wait is a key.
+// the protocol, and what limits the protocol's pictures (terminal_answers.h;
+// inside tmux or GNU screen no query that they would misread). At every key
+// wait the session draws the picture with its protocol
+// (terminal_protocols.h), fitted to the terminal's size, with the cursor
+// left at the top left; draws it again when the terminal is resized, within
+// the limits answered at the start; and reads the key, passing over late
+// answers to its queries. The terminal is put back as it was found when
+// graphics mode ends and on every other way out, its screen cleared first
+// for terminals that have no alternate screen: the session registers a
+// restorer with the platform, which also runs on the signals that end the
+// program. Stopped from outside (SIGTSTP), the session gives the terminal
+// back until the program is continued in the foreground, then takes it again
+// and draws the picture again; Ctrl-Z typed at the key wait is a key.
 #pragma once
 
 #include "platform/view.h"

@@ -1,8 +1,11 @@
-// Numbers and cursor moves written into the bytes a terminal reads.
+// Numbers, cursor moves, colours and characters written into the bytes a
+// terminal reads.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/view.h"
 
 namespace views {
 
@@ -11,5 +14,18 @@ void append_number(std::string& out, int64_t n);
 
 // Moves the cursor to row and column, counted from 1 (CSI row ; column H).
 void append_cursor_position(std::string& out, int64_t row, int64_t column);
+
+// The SGR parameters of a foreground (38) or background (48) colour, without
+// CSI and m: 24-bit, or when truecolor is false the nearest entry of the
+// 256-colour palette.
+void append_color(std::string& out, bool foreground, platform::rgb c, bool truecolor);
+
+// The nearest colour of the xterm 256-colour palette (its 6x6x6 cube and
+// grey ramp, entries 16 to 255).
+int xterm256_index(platform::rgb c);
+
+// c in UTF-8; a value that is no character (a surrogate, or past U+10FFFF)
+// as U+FFFD.
+void append_utf8(std::string& out, char32_t c);
 
 }  // namespace views

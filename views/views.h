@@ -11,9 +11,10 @@
 // through the view it was given.
 //
 // The views use the platform's public headers only: view.h (what a view is
-// and what it is shown), pc.h (standard error, terminal restorers),
-// posix_io.h, png_writer.h and int16_conversion.h; never platform/machine.h,
-// and nothing of the layers above the platform.
+// and what it is shown), font.h (the glyphs, and the characters they stand
+// for), pc.h (standard error, terminal restorers), posix_io.h, png_writer.h
+// and int16_conversion.h; never platform/machine.h, and nothing of the
+// layers above the platform.
 #pragma once
 
 #include "platform/view.h"
@@ -22,7 +23,8 @@ namespace views {
 
 // The view that the KURVO_DISPLAY setting asks for: "auto" (also nullptr and
 // ""), "none", "window", or a terminal protocol's name ("kitty", "sixel",
-// "blocks"); nullptr for the null view. auto takes a window when a display
+// "blocks" for the text view, "halfblocks" for the text view in half
+// blocks); nullptr for the null view. auto takes a window when a display
 // server is named, else the terminal standard output goes to, with the best
 // protocol the terminal answers for, else the null view. An unknown value is
 // reported on standard error and taken as "auto"; so is "window" in a build

@@ -145,8 +145,7 @@ void redraw() {
     }
     const pixel_memory memory{static_cast<uint8_t*>(surface->pixels), surface->w, surface->h,
                               surface->pitch, surface->format->BytesPerPixel};
-    draw_scaled(win.shown, whole_scale_to_fit(win.shown, surface->w, surface->h), colors,
-                sdl.map_rgb(surface->format, 0, 0, 0), memory);
+    draw_to_fit(win.shown, colors, sdl.map_rgb(surface->format, 0, 0, 0), memory);
     if (locked) sdl.unlock_surface(surface);
     sdl.update_window_surface(win.window);
 }

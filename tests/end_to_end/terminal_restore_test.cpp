@@ -1,7 +1,7 @@
 // The terminal is put back however kurvo ends, signals included, and while
 // it is stopped.
 //
-// The real program runs in a tmux pane with the half-block terminal view:
+// The real program runs in a tmux pane with the text view (blocks):
 // while it waits for its key the terminal is in raw mode, on the alternate
 // screen, with the cursor hidden. Then it is interrupted (Ctrl-C typed, or a
 // signal sent), and the pane must be as it was before: the same terminal
@@ -249,9 +249,18 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
         write_file(dir + "/go", "");
     ASSERT_TRUE(wait_for(showing)) << "the terminal was not taken again";
     if (!c.help_screen) {
-        ASSERT_TRUE(wait_for([&] {
-            return pane.capture().find("\xe2\x96\x80") != std::string::npos;
-        })) << "the picture was not drawn again";
+        // The text view's Braille dots (U+2800 to U+28FF: E2 A0 80 to E2 A3 BF).
+        auto dots_shown = [&] {
+            const std::string screen = pane.capture();
+            for (std::size_t at = screen.find('\xe2');
+                 at != std::string::npos && at + 1 < screen.size();
+                 at = screen.find('\xe2', at + 1)) {
+                const auto second = static_cast<unsigned char>(screen[at + 1]);
+                if (second >= 0xA0 && second <= 0xA3) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(wait_for(dots_shown)) << "the picture was not drawn again";
     }
 
     pane.send_keys("x");

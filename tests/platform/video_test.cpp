@@ -342,6 +342,49 @@ TEST_F(video, utf8_leaves_text_mode_as_it_is) {
     EXPECT_EQ(platform::testing::cursor_column(), 5);
 }
 
+// The character codes the screen image carries: what the console drew
+// last in each cell, moved with the screen when it scrolls, none after a
+// mode set.
+TEST_P(teletype, each_cell_keeps_the_character_drawn_last_in_it) {
+    const int16_t mode = GetParam();
+    const int columns = text_columns(mode);
+    auto at = [&](const platform::screen_image& s, int row, int column) {
+        return s.characters[static_cast<std::size_t>(row * columns + column)];
+    };
+    platform::set_video_mode(mode);
+    platform::set_cursor_position(0, 1, 3);
+    platform::console_write("Ab\t\x01");
+    platform::set_cursor_position(0, 1, 4);
+    platform::console_write("c");  // drawn over b
+    platform::set_cursor_position(0, 24, static_cast<int16_t>(columns - 2));
+    platform::console_write("\xE6");
+    platform::screen_image s = platform::current_screen();
+    ASSERT_EQ(s.characters.size(), static_cast<std::size_t>(25 * columns));
+    EXPECT_EQ(at(s, 1, 3), 'A');
+    EXPECT_EQ(at(s, 1, 4), 'c');
+    for (int column = 5; column < 8; ++column) EXPECT_EQ(at(s, 1, column), ' ') << "tab";
+    EXPECT_EQ(at(s, 1, 8), 0x01);
+    EXPECT_EQ(at(s, 24, columns - 2), 0xE6);
+    int drawn = 0;
+    for (int16_t code : s.characters) drawn += code != platform::no_character;
+    EXPECT_EQ(drawn, 7) << "no other cell has a character";
+
+    // The last cell wraps and scrolls: every row moves up with its text.
+    platform::console_write("Z");
+    s = platform::current_screen();
+    EXPECT_EQ(at(s, 0, 3), 'A');
+    EXPECT_EQ(at(s, 0, 4), 'c');
+    EXPECT_EQ(at(s, 1, 3), platform::no_character);
+    EXPECT_EQ(at(s, 23, columns - 2), 0xE6);
+    EXPECT_EQ(at(s, 23, columns - 1), 'Z');
+    for (int column = 0; column < columns; ++column)
+        EXPECT_EQ(at(s, 24, column), platform::no_character) << "the row scrolled in is empty";
+
+    platform::set_video_mode(mode);
+    s = platform::current_screen();
+    for (int16_t code : s.characters) ASSERT_EQ(code, platform::no_character);
+}
+
 TEST_F(video, text_mode_leaves_video_memory_alone_and_follows_the_cursor) {
     platform::console_write("ab\ncd\r");
     EXPECT_EQ(platform::testing::take_console_output(), "ab\ncd\r");
@@ -361,6 +404,28 @@ TEST(font, printable_ascii_is_complete_and_distinct) {
         EXPECT_TRUE(seen.insert(rows).second) << "code " << code << " repeats another glyph";
     }
     EXPECT_EQ(platform::glyph(' '), platform::glyph_rows{});
+}
+
+TEST(font, each_code_stands_for_its_code_page_437_character) {
+    struct character_case {
+        uint8_t code;
+        char32_t character;
+    };
+    constexpr character_case cases[] = {
+        {'A', U'A'},       {'~', U'~'},       {0x00, U' '},      {0x01, U'\u263A'},
+        {0x1F, U'\u25BC'}, {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB3, U'\u2502'},
+        {0xC4, U'\u2500'}, {0xDB, U'\u2588'}, {0xE6, U'\u00B5'}, {0xF8, U'\u00B0'},
+        {0xFD, U'\u00B2'}, {0xFE, U'\u25A0'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::cp437_character(c.code), c.character) << int{c.code};
+    // Every other code is a character of its own, and none is a control.
+    std::set<char32_t> seen;
+    for (int code = 1; code < 256; ++code) {
+        const char32_t c = platform::cp437_character(static_cast<uint8_t>(code));
+        EXPECT_TRUE(c >= 0x20 && (c < 0x7F || c > 0x9F)) << code;
+        EXPECT_TRUE(seen.insert(c).second) << code;
+    }
 }
 
 TEST(font, capitals_and_digits_stand_in_rows_0_to_6) {
@@ -416,8 +481,10 @@ TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
 }
 
 TEST_F(video, text_mode_has_no_screen_image) {
+    platform::console_write("text");
     EXPECT_EQ(platform::current_screen().width, 0);
     EXPECT_TRUE(platform::current_screen().index.empty());
+    EXPECT_TRUE(platform::current_screen().characters.empty());
 }
 
 // ---------------------------------------------------------------- CRT ports

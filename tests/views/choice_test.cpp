@@ -51,7 +51,7 @@ TEST_F(HeadlessProcess, EachSettingNamesItsView) {
     };
     constexpr setting_case cases[] = {
         {nullptr, nullptr},   {"", nullptr},      {"auto", nullptr},  {"none", nullptr},
-        {"blocks", "blocks"}, {"sixel", "sixel"}, {"kitty", "kitty"},
+        {"blocks", "blocks"}, {"sixel", "sixel"}, {"kitty", "kitty"}, {"halfblocks", "halfblocks"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();

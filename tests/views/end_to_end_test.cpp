@@ -1,4 +1,4 @@
-// The real program showing its plot: in tmux with half blocks, in a window
+// The real program showing its plot: in tmux with the text view, in a window
 // under a virtual X server, and with nothing to show it on. The picture a
 // view shows is compared with the snapshot of the same run.
 #include <dirent.h>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/font.h"
 #include "views/fitting.h"
 #include "tests/end_to_end/run_kurvo.h"
 #include "tests/views/test_support.h"
@@ -151,13 +152,12 @@ protected:
         return out;
     }
 
-    std::string pane_flags() {
+    std::string pane_format(const char* format) {
         std::string out;
-        run_tool({tmux_, "-S", socket_, "display-message", "-p", "-t", "0",
-                  "#{alternate_on} #{cursor_flag}"},
-                 {}, &out);
+        run_tool({tmux_, "-S", socket_, "display-message", "-p", "-t", "0", format}, {}, &out);
         return out;
     }
+    std::string pane_flags() { return pane_format("#{alternate_on} #{cursor_flag}"); }
 
     void send(const char* key) { run_tool({tmux_, "-S", socket_, "send-keys", "-t", "0", key}); }
 
@@ -172,31 +172,64 @@ protected:
         }
     }
 
-    static size_t blocks(const std::string& s) {
-        size_t n = 0;
-        for (size_t at = s.find("\xe2\x96\x80"); at != std::string::npos;
-             at = s.find("\xe2\x96\x80", at + 3))
-            ++n;
-        return n;
-    }
-
     std::string tmux_, dir_, socket_, last_;
     bool started_ = false;
 };
 
-// 100 x 30 cells of half blocks, 1:2 cells taken as square halves: the
-// 16:10 screen is 96 x 60 of them, two columns in.
+// 100 x 30 cells of Braille, 1:2 cells taken as 2 x 4 square dots: the
+// 16:10 screen is 192 x 120 dots, 96 x 30 cells, two columns in.
 constexpr int picture_columns = 96, picture_rows = 30, picture_left = 2;
+constexpr int dots_across = 192, dots_down = 120;
 
-TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
+// The rows of the pane, each as its characters (Braille read as blanks).
+std::vector<std::string> pane_rows(const std::string& capture) {
+    const terminal_screen t = run_terminal(capture, 100, 30);
+    std::vector<std::string> rows;
+    for (int row = 0; row < 30; ++row) rows.push_back(row_text(t, row));
+    return rows;
+}
+
+size_t braille_cells(const std::string& capture) {
+    const terminal_screen t = run_terminal(capture, 100, 30);
+    size_t n = 0;
+    for (const terminal_cell& c : t.cells) n += braille_pattern(c.text) > 0;
+    return n;
+}
+
+// The squares' plot in the text view: the x numbers 0 to 5 on the last
+// row, the y numbers 25 down to 0 on the left, the title on top.
+bool squares_shown(const std::string& capture) {
+    const std::vector<std::string> rows = pane_rows(capture);
+    std::string x_numbers;
+    for (char c : rows[29])
+        if (c != ' ') x_numbers += c;
+    return x_numbers == "012345" && rows[0].find("Squares") != std::string::npos &&
+           braille_cells(capture) > 100;
+}
+
+// Whether a cell of the screen shows a printable ASCII character as the
+// console draws it: its glyph in the highest colour on colour 0.
+bool shows_a_character(const platform::screen_image& s, int row, int column) {
+    const uint8_t lit = static_cast<uint8_t>(s.colors - 1);
+    for (int code = 0x21; code < 0x7F; ++code) {
+        const platform::glyph_rows& glyph = platform::glyph(static_cast<uint8_t>(code));
+        bool same = true;
+        for (int y = 0; y < 8 && same; ++y)
+            for (int x = 0; x < 8 && same; ++x)
+                same = s.index[static_cast<size_t>(row * 8 + y) * s.width + column * 8 + x] ==
+                       ((glyph[static_cast<size_t>(y)] >> (7 - x) & 1) ? lit : 0);
+        if (same) return true;
+    }
+    return false;
+}
+
+TEST_F(Tmux, TheTextViewShowsTheSnapshotsNumbersAsTextAndTheTerminalComesBack) {
     const std::string snapshot = dir_ + "/snapshot.png";
     start(
         "GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT_SCALE=device "
         "KURVO_SNAPSHOT=" +
         snapshot);
-    ASSERT_TRUE(wait_for(
-        [](const std::string& s) { return blocks(s) == picture_columns * picture_rows; }, true))
-        << last_;
+    ASSERT_TRUE(wait_for(squares_shown, true)) << last_;
     const std::string shown = last_;
     EXPECT_EQ(pane_flags(), "1 0\n") << "alternate screen on, cursor hidden";
 
@@ -210,30 +243,34 @@ TEST_F(Tmux, BlocksShowTheSnapshotsPictureAndTheTerminalComesBack) {
     EXPECT_NE(last_.find("status 0"), std::string::npos);
     EXPECT_NE(last_.find("icanon echo modes"), std::string::npos) << last_;
 
-    // What the pane showed is the snapshot, shrunk to the cells.
+    // The numbers of the y axis read on the left, top to bottom.
+    const std::vector<std::string> rows = pane_rows(shown);
+    std::vector<std::string> y_numbers;
+    for (const std::string& row : rows) {
+        const std::string left = row.substr(0, 20);  // left of the y axis
+        const size_t first = left.find_first_not_of(' ');
+        if (first != std::string::npos)
+            y_numbers.push_back(left.substr(first, left.find(' ', first) - first));
+    }
+    const std::vector<std::string> expected_y = {"25", "20", "15", "10", "5", "0"};
+    EXPECT_EQ(y_numbers, expected_y);
+
+    // Every other lit pixel of the snapshot is in a lit dot of the pane.
     const platform::screen_image screen = snapshot_screen(snapshot);
     ASSERT_EQ(screen.width, 320);
-    const auto want = views::resample_max(screen, picture_columns, 2 * picture_rows);
     const terminal_screen t = run_terminal(shown, 100, 30);
-    int wrong = 0, lit = 0;
-    for (int row = 0; row < picture_rows; ++row)
-        for (int x = 0; x < picture_columns; ++x) {
-            const terminal_cell& cell = t.at(picture_left + x, row);
-            const uint8_t upper = want[static_cast<size_t>(2 * row) * picture_columns + x];
-            const uint8_t lower = want[static_cast<size_t>(2 * row + 1) * picture_columns + x];
-            wrong += cell.fg != packed(screen.palette[upper]) ||
-                     cell.bg != packed(screen.palette[lower]);
-            lit += upper != 0;
-        }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(lit, 100) << "the plot is in the picture";
+    const dot_picture dots = read_dots(t, picture_left, 0, picture_columns, picture_rows);
+    const dot_cover c = cover_of(screen, dots, dots_across, dots_down, [&](int x, int y) {
+        return shows_a_character(screen, y / 8, x / 8);
+    });
+    EXPECT_EQ(c.uncovered, 0);
+    EXPECT_EQ(c.stray, 0);
+    EXPECT_GT(braille_cells(shown), 300u) << "the plot is in the picture";
 }
 
 TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
     start("KURVO_DISPLAY=blocks");
-    ASSERT_TRUE(wait_for([](const std::string& s) {
-        return blocks(s) == picture_columns * picture_rows;
-    })) << last_;
+    ASSERT_TRUE(wait_for(squares_shown)) << last_;
     send("C-c");
     ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
         << last_;
@@ -243,16 +280,17 @@ TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
     EXPECT_NE(last_.find("icanon echo modes"), std::string::npos) << last_;
 }
 
-TEST_F(Tmux, AutoChoosesBlocksInTmux) {
-    // tmux answers neither the kitty query nor with sixel attributes.
-    start("KURVO_DISPLAY=auto");
-    ASSERT_TRUE(wait_for([](const std::string& s) {
-        return blocks(s) == picture_columns * picture_rows;
-    })) << last_;
+TEST_F(Tmux, AutoChoosesTheTextViewInTmuxAndLeavesThePaneTitleAlone) {
+    // tmux answers neither the kitty query nor with sixel attributes; the
+    // kitty query, which tmux would take for the pane's title, is not sent
+    // (TMUX says where the program runs, whatever TERM says).
+    start("KURVO_DISPLAY=auto TERM=xterm-256color TMUX=\"$TMUX\"");
+    ASSERT_TRUE(wait_for(squares_shown)) << last_;
     send("x");
     ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("modes") != std::string::npos; }))
         << last_;
     EXPECT_NE(last_.find("status 0"), std::string::npos);
+    EXPECT_EQ(pane_format("#{pane_title}").find("Gi="), std::string::npos);
 }
 
 // ------------------------------------------------------------------ window

@@ -271,4 +271,74 @@ TEST(ViewImage, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
     }
 }
 
+TEST(ViewImage, DrawToFitShrinksAScreenLargerThanTheMemoryKeepingItsLines) {
+    // 8 x 4 into 4 x 3: halved to 4 x 2, each pixel the highest of the
+    // 2 x 2 it stands for, centred (the spare row below).
+    const screen_image s = screen_from_art({
+        "1.......",
+        "........",
+        "...2....",
+        ".3.....1",
+    });
+    std::vector<uint32_t> m(4 * 3, 0xDEAD);
+    draw_to_fit(s, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), 4, 3, 16, 4});
+    EXPECT_EQ(memory_art(m, 4, 3),
+              "1000\n"
+              "3201\n"
+              "....\n");
+}
+
+TEST(ViewImage, DrawToFitKeepsWholeScalesWhereTheScreenFits) {
+    // As draw_scaled at the largest whole scale; at scale 1 exactly fitting.
+    std::mt19937 random(7);
+    for (const int width : {320, 640}) {
+        const screen_image s =
+            make_screen(width, 200, [&](int, int) { return static_cast<int>(random() % 2); });
+        for (const size2 memory : {size2{1000, 700}, size2{640, 400}, size2{width, 400}}) {
+            std::vector<uint32_t> fitted(static_cast<size_t>(memory.width) * memory.height);
+            std::vector<uint32_t> scaled(fitted.size());
+            const int pitch = memory.width * 4;
+            draw_to_fit(
+                s, test_colors, 7,
+                {reinterpret_cast<uint8_t*>(fitted.data()), memory.width, memory.height, pitch, 4});
+            draw_scaled(
+                s, whole_scale_to_fit(s, memory.width, memory.height), test_colors, 7,
+                {reinterpret_cast<uint8_t*>(scaled.data()), memory.width, memory.height, pitch, 4});
+            EXPECT_EQ(fitted, scaled) << width << " in " << memory.width << "x" << memory.height;
+        }
+    }
+}
+
+TEST(ViewImage, DrawToFitShowsEveryLineOfA640ScreenInASmallWindow) {
+    // The 640-pixel screen (640 x 400 on display) in 500 x 300: 480 x 300,
+    // ten columns in; a one-pixel frame and diagonal all show.
+    const screen_image s = view_test::busy_screen(640);
+    const int w = 500, h = 300;
+    std::vector<uint32_t> m(static_cast<size_t>(w) * h);
+    draw_to_fit(s, test_colors, 7, {reinterpret_cast<uint8_t*>(m.data()), w, h, w * 4, 4});
+    auto at = [&](int x, int y) { return m[static_cast<size_t>(y) * w + x]; };
+    for (int y = 0; y < h; ++y) {
+        EXPECT_EQ(at(9, y), 7u) << y;
+        EXPECT_EQ(at(10, y), 101u) << "left edge " << y;
+        EXPECT_EQ(at(489, y), 101u) << "right edge " << y;
+        EXPECT_EQ(at(490, y), 7u) << y;
+    }
+    for (int x = 10; x < 490; ++x) {
+        EXPECT_EQ(at(x, 0), 101u) << "top edge " << x;
+        EXPECT_EQ(at(x, 299), 101u) << "bottom edge " << x;
+    }
+    // The diagonal: each source pixel (x, x * 199 / 639) lit where it lies,
+    // on the columns and rows of the 480 x 300 that it covers.
+    int missing = 0;
+    for (int x = 1; x < 639; ++x) {
+        const int y = x * 199 / 639;
+        bool lit = false;
+        for (int tx = x * 480 / 640; tx < ((x + 1) * 480 + 639) / 640; ++tx)
+            for (int ty = y * 300 / 200; ty < ((y + 1) * 300 + 199) / 200; ++ty)
+                lit = lit || at(10 + tx, ty) == 101u;
+        missing += !lit;
+    }
+    EXPECT_EQ(missing, 0);
+}
+
 }  // namespace

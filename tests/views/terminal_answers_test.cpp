@@ -41,4 +41,44 @@ TEST(TerminalAnswers, ReadsKittySixelAndPixelSize) {
     }
 }
 
+TEST(TerminalAnswers, ReadsTheLargestSixelImage) {
+    struct size_case {
+        const char* bytes;
+        int width, height;
+    };
+    const size_case cases[] = {
+        {"\x1b[?2;0;1000;1000S\x1b[?62;4c", 1000, 1000},
+        {"\x1b[?2;0;4096;2048S", 4096, 2048},
+        {"\x1b[?2;3;0S\x1b[?62;4c", 0, 0},          // failure
+        {"\x1b[?1;0;256S\x1b[?62;4c", 0, 0},        // colour registers, not the size
+        {"\x1b[?2;0;0;1000S", 0, 0},                // no width
+        {"\x1b[2;0;800;600S", 0, 0},                // no private marker: no answer of this kind
+        {"\x1b[?2;0;800;6", 0, 0},                  // cut off
+        {"\x1b[?2;0;99999999;700S", 1000000, 700},  // saturates
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+        const terminal_answers a = parse_terminal_answers(c.bytes);
+        EXPECT_EQ(a.sixel_width, c.width);
+        EXPECT_EQ(a.sixel_height, c.height);
+    }
+}
+
+TEST(TerminalAnswers, AnAnswerIsNoKey) {
+    // Each followed by a key: an answer's length is all of the answer.
+    struct length_case {
+        std::string bytes;
+        bool answer;
+    };
+    const length_case cases[] = {
+        {"\x1b[?62;4c", true},     {"\x1b[?2;0;1000;1000S", true},
+        {"\x1b[4;480;800t", true}, {"\x1b_Gi=31;OK\x1b\\", true},
+        {"\x1b[A", false},         {"x", false},
+        {"\x1b[2S", false},  // scrolling, not an answer
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(terminal_answer_length(c.bytes + "x"), c.answer ? c.bytes.size() : 0)
+            << ::testing::PrintToString(c.bytes);
+}
+
 }  // namespace

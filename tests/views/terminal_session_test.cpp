@@ -12,9 +12,11 @@
 #include <memory>
 
 #include "platform/pc.h"
+#include "tests/support/frame_picture.h"
 #include "views/fitting.h"
 #include "views/views.h"
 #include "tests/views/test_support.h"
+#include "tests/views/text_screens.h"
 
 namespace {
 
@@ -23,14 +25,45 @@ using namespace views;
 using namespace view_test;
 
 // The program a terminal run executes: a line of text, graphics mode 4 or 6
-// with the busy screen written into video memory by hand, one key wait,
-// text mode, and the key read printed.
+// with the busy screen written into video memory by hand (and, for a plot's
+// text, texts over it and a line over one of them), one key wait, text
+// mode, and the key read printed.
 int16_t run_mode = 4;
+bool run_with_text = false;
+
+// A title, numbers at the left and at the foot as a plot has them, and a
+// label that a line crosses after it was written.
+std::vector<text_at> plot_texts(int16_t mode) {
+    const int columns = mode == 6 ? 80 : 40;
+    return {{0, columns / 2 - 6, "Squares of x"},
+            {2, 1, "25"},
+            {12, 1, "10"},
+            {22, 2, "0"},
+            {24, 4, "0"},
+            {24, columns / 2, "2.5"},
+            {24, columns - 4, "5.0"},
+            {8, 10, "crossed"}};
+}
+// The label's cells that stay text, and the line through its third and
+// fourth cells.
+const std::vector<text_at> crossed_parts = {{8, 10, "cr"}, {8, 14, "sed"}};
+void cross_label(int16_t mode) {
+    for (int x = 12 * 8; x < 14 * 8; ++x) support::set_pixel(mode, x, 8 * 8 + 3, 1);
+}
+
+void paint_plot(int16_t mode) {
+    paint_busy_screen(mode);
+    write_texts(plot_texts(mode));
+    cross_label(mode);
+}
 
 void one_key_wait(int, char**) {
     console_printf("text before graphics\n");
     set_video_mode(run_mode);
-    paint_busy_screen(run_mode);
+    if (run_with_text)
+        paint_plot(run_mode);
+    else
+        paint_busy_screen(run_mode);
     const int key = read_key_with_echo();
     set_video_mode(3);
     console_printf("key %d\n", key);
@@ -40,6 +73,10 @@ struct terminal_run {
     const char* display;    // KURVO_DISPLAY, nullptr for unset
     const char* colorterm;  // COLORTERM, nullptr for unset
     int16_t mode;
+    bool with_text = false;
+    // NAME=value entries set besides; the terminal is an xterm outside
+    // tmux and GNU screen unless they say otherwise.
+    std::vector<std::string> env = {};
 };
 
 std::function<int()> child_of(const terminal_run& run) {
@@ -56,7 +93,15 @@ std::function<int()> child_of(const terminal_run& run) {
         set("WAYLAND_DISPLAY", nullptr);
         set("KURVO_SNAPSHOT", nullptr);
         set("KURVO_TRANSCRIPT", nullptr);
+        set("TERM", "xterm-256color");
+        set("TMUX", nullptr);
+        set("STY", nullptr);
+        for (const std::string& e : run.env) {
+            const size_t eq = e.find('=');
+            set(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
+        }
         run_mode = run.mode;
+        run_with_text = run.with_text;
         char name[] = "kurvo";
         char* argv[] = {name, nullptr};
         return run_program(1, argv, one_key_wait,
@@ -72,12 +117,19 @@ size_t count_of(const std::string& s, const std::string& what) {
 }
 
 // The last picture drawn: what follows the view's last clearing of the
-// screen, up to the return to the normal screen.
+// screen, up to the screen cleared as the terminal is put back.
 std::string last_picture(const std::string& out) {
     const size_t at = out.rfind("\x1b[H\x1b[2J");
     if (at == std::string::npos) return {};
-    const size_t end = out.find("\x1b[?1049l", at);
+    const size_t end = out.find("\x1b[2J", at + 7);
     return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Whether the last picture has been written whole: the cursor goes home
+// after it.
+bool picture_drawn(const std::string& out) {
+    const std::string p = last_picture(out);
+    return p.size() > 12 && p.ends_with("\x1b[H");
 }
 
 bool sixel_done(const std::string& out) {
@@ -111,7 +163,7 @@ pty_responder typist(std::function<bool(const std::string&)> picture_done, std::
 
 std::function<bool(const std::string&)> blocks_done(size_t cells) {
     return [cells](const std::string& out) {
-        return count_of(last_picture(out), "\xe2\x96\x80") >= cells;
+        return picture_drawn(out) && count_of(last_picture(out), "\xe2\x96\x80") >= cells;
     };
 }
 
@@ -130,7 +182,7 @@ std::vector<uint8_t> enlarged_busy(int screen_width, int width, int height) {
     return out;
 }
 
-void expect_terminal_put_back(const pty_result& r) {
+void expect_terminal_put_back(const pty_result& r, pty_size size = {80, 24, 0, 0}) {
     ASSERT_FALSE(r.timed_out) << ::testing::PrintToString(r.output.substr(0, 300));
     const size_t alternate = r.output.find("\x1b[?1049h");
     const size_t normal = r.output.rfind("\x1b[?1049l");
@@ -147,6 +199,16 @@ void expect_terminal_put_back(const pty_result& r) {
     EXPECT_EQ(r.after.c_iflag & (ICRNL | IXON), r.before.c_iflag & (ICRNL | IXON));
     EXPECT_EQ(r.after.c_cc[VSUSP], r.before.c_cc[VSUSP]);
     EXPECT_EQ(r.after.c_cc[VQUIT], r.before.c_cc[VQUIT]);
+    // The screen is cleared before the normal screen returns: a terminal
+    // that has no alternate screen (as this small one) keeps no picture.
+    const size_t picture = r.output.rfind("\x1b[H\x1b[2J");
+    ASSERT_NE(picture, std::string::npos);
+    const size_t cleared = r.output.find("\x1b[0m\x1b[2J", picture + 7);
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_LT(cleared, normal);
+    const terminal_screen t = run_terminal(r.output.substr(alternate), size.columns, size.rows);
+    for (const terminal_cell& cell : t.cells)
+        ASSERT_TRUE(cell.text.size() == 1 && cell.bg == -1) << "picture left: " << cell.text;
 }
 
 // 80 by 24 cells of 10 by 20 pixels: a picture keeps the last row free,
@@ -172,10 +234,11 @@ TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
 }
 
 TEST(TerminalRun, AHugeTerminalGetsAPictureOfBoundedSize) {
-    // 200 x 100 cells said to be 65535 pixels square: the picture stops at
-    // 4096 pixels across, 2560 down.
-    const pty_result r = run_in_terminal(child_of({"sixel", nullptr, 4}),
-                                         pty_size{200, 100, 65535, 65535}, typist(sixel_done, "x"));
+    // 200 x 100 cells said to be 65535 pixels square, that take sixel
+    // images as large: the picture stops at 4096 pixels across, 2560 down.
+    const pty_result r =
+        run_in_terminal(child_of({"sixel", nullptr, 4}), pty_size{200, 100, 65535, 65535},
+                        typist(sixel_done, "x", "\x1b[?2;0;65535;65535S\x1b[?62;4c"));
     expect_terminal_put_back(r);
     EXPECT_EQ(r.status, 0);
     const sixel_image img = decode_sixel(last_picture(r.output));
@@ -198,11 +261,11 @@ TEST(TerminalRun, KittyPictureOf640ModeWithTallPixels) {
     EXPECT_EQ(png.index, enlarged_busy(640, 736, 460));
 }
 
-TEST(TerminalRun, BlocksPictureFitsTheCellsAndKeepsTheFrame) {
+TEST(TerminalRun, HalfBlocksPictureFitsTheCellsAndKeepsTheFrame) {
     // Half blocks of 10 by 20 cells are square: 80 x 48 of them hold
     // 76 x 48 at 16:10, two columns in.
     for (const pty_size size : {pixel_terminal, pty_size{80, 24, 0, 0}}) {
-        const pty_result r = run_in_terminal(child_of({"blocks", "truecolor", 4}), size,
+        const pty_result r = run_in_terminal(child_of({"halfblocks", "truecolor", 4}), size,
                                              typist(blocks_done(76 * 24), "x"));
         expect_terminal_put_back(r);
         EXPECT_EQ(r.status, 0);
@@ -242,8 +305,9 @@ TEST(TerminalRun, AutomaticChoiceFollowsTheTerminalsAnswers) {
     const answer_run runs[] = {
         {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", kitty_done, "\x1b_Ga=T"},
         {"sixel", "\x1b[?62;4;22c", sixel_done, "\x1bP"},
-        {"neither", "\x1b[?1;2c", blocks_done(76 * 24), "\xe2\x96\x80"},
-        {"silent", "", blocks_done(76 * 24), "\xe2\x96\x80"},
+        // The text view, in Braille: the stripes are whole cells of dots.
+        {"neither", "\x1b[?1;2c", picture_drawn, "\xe2\xa3\xbf"},
+        {"silent", "", picture_drawn, "\xe2\xa3\xbf"},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
@@ -270,7 +334,7 @@ TEST(TerminalRun, KeysArriveAsThePcReadsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.typed));
         auto state = std::make_shared<int>(0);
-        auto done = blocks_done(76 * 24);
+        auto done = picture_drawn;
         const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4}), pixel_terminal,
                                              [&, state](const std::string& out) -> pty_action {
                                                  if (*state == 0 && done(out)) {
@@ -290,7 +354,7 @@ TEST(TerminalRun, KeysArriveAsThePcReadsThem) {
 
 TEST(TerminalRun, CtrlCPutsTheTerminalBack) {
     const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4}), pixel_terminal,
-                                         typist(blocks_done(76 * 24), "\x03"));
+                                         typist(picture_drawn, "\x03"));
     expect_terminal_put_back(r);
     EXPECT_EQ(r.status, 128 + SIGINT);
     EXPECT_EQ(r.output.find("key "), std::string::npos);
@@ -323,8 +387,8 @@ TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
     // From 80x24 to 100x30 while the key is awaited: the picture is drawn
     // again, 100 x 60 half blocks holding 96 x 60, two columns in.
     auto state = std::make_shared<int>(0);
-    const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4}), pty_size{80, 24, 0, 0},
-                                         [state](const std::string& out) {
+    const pty_result r = run_in_terminal(child_of({"halfblocks", nullptr, 4}),
+                                         pty_size{80, 24, 0, 0}, [state](const std::string& out) {
                                              pty_action a;
                                              if (*state == 0 && blocks_done(76 * 24)(out)) {
                                                  *state = 1;
@@ -335,7 +399,7 @@ TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
                                              }
                                              return a;
                                          });
-    expect_terminal_put_back(r);
+    expect_terminal_put_back(r, {100, 30, 0, 0});
     EXPECT_EQ(*state, 2);
     const terminal_screen t = run_terminal(last_picture(r.output), 100, 30);
     for (int row = 0; row < 30; ++row) {
@@ -343,6 +407,176 @@ TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
         EXPECT_EQ(t.at(2, row).fg, packed(four_colors[3])) << row;
         EXPECT_EQ(t.at(97, row).bg, packed(four_colors[3])) << row;
         EXPECT_EQ(t.at(98, row).text, " ") << row;
+    }
+}
+
+// ------------------------------------------------------------ text view
+
+TEST(TerminalRun, TheTextViewShowsTheTextAsTextAndThePictureInDots) {
+    // A plot's title and numbers over the busy screen, in terminals of
+    // 80 x 24 and 160 x 50 (with and without their size in pixels): the
+    // texts read back as characters on their rows, every other lit pixel
+    // in a lit Braille dot.
+    constexpr pty_size sizes[] = {
+        {80, 24, 0, 0}, {80, 24, 800, 480}, {160, 50, 0, 0}, {160, 50, 1280, 800}};
+    for (const int16_t mode : {int16_t{4}, int16_t{6}})
+        for (const pty_size size : sizes) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " in " + std::to_string(size.columns) +
+                         "x" + std::to_string(size.rows) + " of " +
+                         std::to_string(size.pixel_width));
+            const pty_result r = run_in_terminal(child_of({"blocks", "truecolor", mode, true}),
+                                                 size, typist(picture_drawn, "x"));
+            expect_terminal_put_back(r, size);
+            EXPECT_EQ(r.status, 0);
+            const screen_image s = drawn_screen(mode, {}, [mode] { paint_plot(mode); });
+            const text_view_layout at = layout_in(size.columns, size.rows, text_symbols::braille);
+            const terminal_screen t = run_terminal(last_picture(r.output), size.columns, size.rows);
+
+            std::vector<text_at> shown = plot_texts(mode);
+            shown.pop_back();  // the crossed label is text in parts only
+            for (const text_at& part : crossed_parts) shown.push_back(part);
+            for (const text_at& text : shown) {
+                const int row = place_of(s, at, text_symbols::braille, text.row, text.column,
+                                         static_cast<int>(text.text.size()))
+                                    .row;
+                EXPECT_NE(row_text(t, row).find(text.text), std::string::npos)
+                    << text.text << " in row " << row << ": " << row_text(t, row);
+            }
+            EXPECT_EQ(
+                row_text(t, place_of(s, at, text_symbols::braille, 8, 10, 7).row).find("crossed"),
+                std::string::npos);
+            const dot_picture dots =
+                read_dots(t, at.left, at.top, (at.dots.width + 1) / 2, (at.dots.height + 3) / 4);
+            const dot_cover c = cover_of(s, dots, at.dots.width, at.dots.height, in_cells(shown));
+            EXPECT_EQ(c.uncovered, 0);
+            EXPECT_EQ(c.stray, 0);
+            const auto lit =
+                std::count_if(s.index.begin(), s.index.end(), [](uint8_t i) { return i != 0; });
+            EXPECT_LT(c.under_text * 100, lit) << "few lit pixels are hidden by text";
+        }
+}
+
+TEST(TerminalRun, OnTheLinuxConsoleTheTextViewDrawsHalfBlocks) {
+    // Its fonts have no Braille patterns.
+    for (const char* display : {"blocks", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(display != nullptr ? display : "auto");
+        const pty_result r =
+            run_in_terminal(child_of({display, nullptr, 4, true, {"TERM=linux"}}), pixel_terminal,
+                            typist(picture_drawn, "x", "\x1b[?6c"));
+        expect_terminal_put_back(r);
+        const std::string picture = last_picture(r.output);
+        EXPECT_GT(count_of(picture, "\xe2\x96\x80"), 1000u);
+        EXPECT_EQ(picture.find("\xe2\xa0"), std::string::npos) << "no Braille";
+        EXPECT_NE(picture.find("Squares of x"), std::string::npos);
+    }
+}
+
+TEST(TerminalRun, AfterDrawingTheCursorIsAtTheTopLeft) {
+    // So that a terminal whose window shrinks keeps its lines: it keeps the
+    // cursor's line in view.
+    for (const char* display : {"blocks", "halfblocks", "sixel", "kitty"}) {
+        SCOPED_TRACE(display);
+        const pty_result r = run_in_terminal(child_of({display, nullptr, 4, true}), pixel_terminal,
+                                             typist(picture_drawn, "x"));
+        expect_terminal_put_back(r);
+        const std::string out = r.output;
+        const std::string drawn = out.substr(0, out.rfind("\x1b[0m\x1b[2J"));
+        const terminal_screen t = run_terminal(drawn.substr(drawn.rfind("\x1b[H\x1b[2J")), 80, 24);
+        EXPECT_EQ(t.cursor_row, 0);
+        EXPECT_EQ(t.cursor_column, 0);
+    }
+}
+
+// ------------------------------------------------------- the terminal's answers
+
+TEST(TerminalRun, SixelPicturesStayWithinTheLargestTheTerminalShows) {
+    // 200 x 60 cells of 10 x 20 pixels: 2000 x 1180 pixels for the picture
+    // (the last row is kept free). xterm shows nothing of a sixel image
+    // above its limit, 1000 x 1000 unless configured.
+    constexpr pty_size large{200, 60, 2000, 1200};
+    struct limit_case {
+        const char* name;
+        const char* display;
+        std::string answer;
+        pty_size size;
+        int width, height;
+    };
+    const limit_case cases[] = {
+        {"answered", "sixel", "\x1b[?2;0;640;480S\x1b[?62;4c", large, 640, 400},
+        {"not answered", "sixel", "\x1b[?62;4c", large, 1000, 625},
+        {"silent", "sixel", "", large, 1000, 625},
+        {"answered with an error", "sixel", "\x1b[?2;3;0S\x1b[?62;4c", large, 1000, 625},
+        {"chosen by auto", nullptr, "\x1b[?2;0;800;800S\x1b[?62;4c", large, 800, 500},
+        {"a limit above the terminal", "sixel", "\x1b[?2;0;4096;4096S\x1b[?62;4c", pixel_terminal,
+         736, 460},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pty_result r = run_in_terminal(child_of({c.display, nullptr, 4}), c.size,
+                                             typist(sixel_done, "x", c.answer));
+        expect_terminal_put_back(r, c.size);
+        const size_t asked = r.output.find("\x1b[?2;1S");
+        ASSERT_NE(asked, std::string::npos) << "the limit is asked for";
+        EXPECT_LT(asked, r.output.find("\x1b[c")) << "before the attributes, which end the wait";
+        const sixel_image img = decode_sixel(last_picture(r.output));
+        ASSERT_TRUE(img.complete);
+        EXPECT_EQ(img.width, c.width);
+        EXPECT_EQ(img.height, c.height);
+    }
+}
+
+TEST(TerminalRun, ResizingKeepsTheSixelLimitAnswered) {
+    // Asked once as the session opens; a larger terminal redraws within it.
+    auto state = std::make_shared<int>(0);
+    auto answered = std::make_shared<bool>(false);
+    const pty_result r = run_in_terminal(
+        child_of({"sixel", nullptr, 4}), pixel_terminal, [=](const std::string& out) {
+            pty_action a;
+            if (!*answered && out.find("\x1b[c") != std::string::npos) {
+                *answered = true;
+                a.keys = "\x1b[?2;0;900;900S\x1b[?62;4c";
+            } else if (*state == 0 && sixel_done(out)) {
+                *state = 1;
+                a.resize = {200, 60, 2000, 1200};
+            } else if (*state == 1 && count_of(out, "\x1bP") >= 2 && sixel_done(out)) {
+                *state = 2;
+                a.keys = "x";
+            }
+            return a;
+        });
+    expect_terminal_put_back(r, {200, 60, 0, 0});
+    EXPECT_EQ(*state, 2);
+    EXPECT_EQ(count_of(r.output, "\x1b[?2;1S"), 1u);
+    const sixel_image img = decode_sixel(last_picture(r.output));
+    ASSERT_TRUE(img.complete);
+    EXPECT_EQ(img.width, 900);
+    EXPECT_EQ(img.height, 562);
+}
+
+TEST(TerminalRun, InsideTmuxOrScreenNoKittyQueryIsSent) {
+    // They would take it for a title or a status line, and keep it shown.
+    struct multiplexer_case {
+        const char* name;
+        std::vector<std::string> env;
+        bool kitty_query;
+    };
+    const multiplexer_case cases[] = {
+        {"xterm", {}, true},
+        {"tmux", {"TMUX=/tmp/tmux-0/default,4242,0"}, false},
+        {"GNU screen", {"STY=4242.pts-0.host"}, false},
+        {"TERM screen", {"TERM=screen.xterm-256color"}, false},
+        {"TERM tmux", {"TERM=tmux-256color"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pty_result r =
+            run_in_terminal(child_of({nullptr, nullptr, 4, false, c.env}), pixel_terminal,
+                            typist(picture_drawn, "x", "\x1b[?1;2c"));
+        expect_terminal_put_back(r);
+        EXPECT_EQ(r.output.find("\x1b_G") != std::string::npos, c.kitty_query);
+        EXPECT_NE(r.output.find("\x1b[c"), std::string::npos) << "the rest is asked as ever";
+        EXPECT_NE(last_picture(r.output).find("\xe2\xa3\xbf"), std::string::npos)
+            << "the text view";
     }
 }
 

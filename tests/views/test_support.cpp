@@ -345,6 +345,89 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
     return t;
 }
 
+int braille_pattern(const std::string& text) {
+    // U+2800..U+28FF in UTF-8: E2 A0..A3 80..BF.
+    if (text.size() != 3 || static_cast<unsigned char>(text[0]) != 0xE2) return -1;
+    const int second = static_cast<unsigned char>(text[1]);
+    const int third = static_cast<unsigned char>(text[2]);
+    if (second < 0xA0 || second > 0xA3 || third < 0x80 || third > 0xBF) return -1;
+    return (second - 0xA0) << 6 | (third - 0x80);
+}
+
+bool braille_dot(int pattern, int x, int y) {
+    // Dot numbers by position: left column 1, 2, 3, 7; right 4, 5, 6, 8.
+    constexpr int number[4][2] = {{1, 4}, {2, 5}, {3, 6}, {7, 8}};
+    return (pattern >> (number[y][x] - 1) & 1) != 0;
+}
+
+dot_picture read_dots(const terminal_screen& t, int left, int top, int columns, int rows) {
+    dot_picture d;
+    d.width = 2 * columns;
+    d.height = 4 * rows;
+    d.color.assign(static_cast<size_t>(d.width) * d.height, -1);
+    d.in_text.assign(d.color.size(), false);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const terminal_cell& cell = t.at(left + column, top + row);
+            const int pattern = braille_pattern(cell.text);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 2; ++x) {
+                    const size_t i = static_cast<size_t>(4 * row + y) * d.width + 2 * column + x;
+                    if (pattern >= 0 && braille_dot(pattern, x, y)) d.color[i] = cell.fg;
+                    d.in_text[i] = pattern < 0 && cell.text != " ";
+                }
+        }
+    return d;
+}
+
+std::string row_text(const terminal_screen& t, int row) {
+    std::string out;
+    for (int column = 0; column < t.columns; ++column) {
+        const std::string& text = t.at(column, row).text;
+        out += braille_pattern(text) >= 0 || text == "\xe2\x96\x80" ? std::string(" ") : text;
+    }
+    return out;
+}
+
+dot_cover cover_of(const screen_image& screen, const dot_picture& dots, int width, int height,
+                   const std::function<bool(int, int)>& skip) {
+    dot_cover c;
+    // The dots [first, last) on which source pixel p of n lies, for t dots.
+    auto span = [](int p, int n, int t, int& first, int& last) {
+        first = static_cast<int>(int64_t{p} * t / n);
+        last = static_cast<int>((int64_t{p + 1} * t + n - 1) / n);
+    };
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            if (screen.index[static_cast<size_t>(y) * screen.width + x] == 0) continue;
+            if (skip && skip(x, y)) continue;
+            int x0, x1, y0, y1;
+            span(x, screen.width, width, x0, x1);
+            span(y, screen.height, height, y0, y1);
+            bool lit = false, text = false;
+            for (int dy = y0; dy < y1; ++dy)
+                for (int dx = x0; dx < x1; ++dx) {
+                    lit = lit || dots.at(dx, dy) != -1;
+                    text = text || dots.text_at(dx, dy);
+                }
+            if (!lit) ++(text ? c.under_text : c.uncovered);
+        }
+    // And back: the pixels [first, last) under dot d of t, for n pixels.
+    for (int dy = 0; dy < height; ++dy)
+        for (int dx = 0; dx < width; ++dx) {
+            if (dots.at(dx, dy) == -1) continue;
+            int x0, x1, y0, y1;
+            span(dx, width, screen.width, x0, x1);
+            span(dy, height, screen.height, y0, y1);
+            bool lit = false;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    lit = lit || screen.index[static_cast<size_t>(y) * screen.width + x] != 0;
+            c.stray += !lit;
+        }
+    return c;
+}
+
 // ------------------------------------------------------------ programs
 
 std::string find_program(const char* name) {

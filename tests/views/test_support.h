@@ -1,6 +1,7 @@
 // Pictures and decoders for the view tests: screens built by hand, and
-// readers that turn what a view wrote (sixel, kitty graphics, half blocks in
-// a terminal, PNG) back into pixels, written from the formats' definitions.
+// readers that turn what a view wrote (sixel, kitty graphics, text, Braille
+// dots and half blocks in a terminal, PNG) back into pixels and characters,
+// written from the formats' definitions.
 #pragma once
 
 #include <termios.h>
@@ -79,7 +80,7 @@ png_picture decode_kitty(std::string_view stream);
 
 // A small terminal: cursor positioning, erasing the screen, SGR colours
 // (24-bit and 256-colour) and printable UTF-8 characters; enough to read
-// back what the half-block view writes, or what tmux captures.
+// back what the text view writes, or what tmux captures.
 struct terminal_cell {
     std::string text = " ";
     int fg = -1;  // 0xRRGGBB, -1 the default
@@ -94,6 +95,45 @@ struct terminal_screen {
     }
 };
 terminal_screen run_terminal(std::string_view stream, int columns, int rows);
+
+// The dots of a Braille pattern (U+2800 to U+28FF) as Unicode numbers them:
+// dot k is lit when bit k - 1 of the pattern's offset from U+2800 is;
+// dots 1, 2, 3 and 7 run down the left column, 4, 5, 6 and 8 down the
+// right. -1 for any other text.
+int braille_pattern(const std::string& text);
+// Whether dot (x, y) of a pattern is lit, x 0 or 1 from the left, y 0 to 3
+// from the top.
+bool braille_dot(int pattern, int x, int y);
+
+// What a text view's picture shows in columns x rows cells from (left,
+// top): the dots of its Braille cells (2 x 4 a cell), each the cell's
+// foreground colour or -1 when unlit (a blank cell is unlit), and which
+// cells hold other characters.
+struct dot_picture {
+    int width = 0, height = 0;  // in dots
+    std::vector<int> color;     // width * height, 0xRRGGBB or -1
+    std::vector<bool> in_text;  // width * height: the dot's cell holds a character
+    int at(int x, int y) const { return color[static_cast<size_t>(y) * width + x]; }
+    bool text_at(int x, int y) const { return in_text[static_cast<size_t>(y) * width + x]; }
+};
+dot_picture read_dots(const terminal_screen& t, int left, int top, int columns, int rows);
+
+// The characters of a row of cells, Braille patterns and half blocks read
+// as blanks.
+std::string row_text(const terminal_screen& t, int row);
+
+// How the dots of a picture width x height dots large (its first columns
+// and rows of dots) cover the screen: a pixel (x, y) lies on the dots from
+// floor(x T / S) to ceil((x + 1) T / S) across, for T dots and S pixels,
+// and likewise down.
+struct dot_cover {
+    int uncovered = 0;   // lit pixels on which no dot is lit, nor any cell of text
+    int under_text = 0;  // lit pixels on which no dot is lit, but a cell of text
+    int stray = 0;       // lit dots on which no lit pixel lies
+};
+// Pixels for which skip(x, y) is true are not counted.
+dot_cover cover_of(const screen_image& screen, const dot_picture& dots, int width, int height,
+                   const std::function<bool(int, int)>& skip = {});
 
 // The colour of entry n of the xterm 256-colour palette, 16..255.
 rgb xterm_color(int n);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,38 @@ std::vector<rgb> expected_window(int screen_width, int scale, int width, int hei
     return out;
 }
 
+// The window's pixels expected for the busy screen shrunk to fit into
+// width x height: the largest picture at 16:10 that fits, centred, each of
+// its pixels the highest index of the screen pixels it stands for (on an
+// axis that is enlarged, the screen pixel under its middle).
+std::vector<rgb> shrunk_window(int screen_width, int width, int height) {
+    const platform::screen_image s = busy_screen(screen_width);
+    const int w = std::min(width, height * 16 / 10), h = std::min(height, width * 10 / 16);
+    const int left = (width - w) / 2, top = (height - h) / 2;
+    auto range = [](int t, int target, int source, int& first, int& last) {
+        if (target >= source) {
+            first = (2 * t + 1) * source / (2 * target);
+            last = first + 1;
+        } else {
+            first = t * source / target;
+            last = (t + 1) * source / target;
+        }
+    };
+    std::vector<rgb> out(static_cast<size_t>(width) * height, rgb{0, 0, 0});
+    for (int ty = 0; ty < h; ++ty)
+        for (int tx = 0; tx < w; ++tx) {
+            int x0, x1, y0, y1;
+            range(tx, w, s.width, x0, x1);
+            range(ty, h, s.height, y0, y1);
+            uint8_t most = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    most = std::max(most, s.index[static_cast<size_t>(y) * s.width + x]);
+            out[static_cast<size_t>(top + ty) * width + left + tx] = s.palette[most];
+        }
+    return out;
+}
+
 struct window_case {
     int16_t mode;
     int width, height;  // the window on a 1280x1024 desktop
@@ -252,13 +285,14 @@ TEST_F(WindowView, ResetForTestClosesTheWindow) {
 
 TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
     struct resize_case {
-        int width, height, scale;
+        int width, height, scale;  // scale 0: shrunk
     };
     constexpr resize_case cases[] = {
         {1000, 700, 3},   // 960 x 600 with a border of 20 and 50
         {700, 1000, 2},   // 640 x 400 across, centred down
         {1280, 1024, 4},  // the whole desktop: 1280 x 800
-        {300, 150, 1},    // smaller than the screen: scale 1, cut off
+        {320, 200, 1},    // just the screen
+        {300, 150, 0},    // smaller than the screen: shrunk to 240 x 150, all of it
     };
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
@@ -267,8 +301,30 @@ TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         resize_window(display_, w, c.width, c.height);
-        const window_pixels got = wait_for_pixels(
-            display_, w, expected_window(320, c.scale, c.width, c.height), c.width, c.height);
+        const window_pixels got =
+            wait_for_pixels(display_, w,
+                            c.scale > 0 ? expected_window(320, c.scale, c.width, c.height)
+                                        : shrunk_window(320, c.width, c.height),
+                            c.width, c.height);
+        EXPECT_EQ(got.wrong, 0) << "first wrong pixel at " << got.first_wrong_x << ","
+                                << got.first_wrong_y;
+    }
+    ASSERT_TRUE(send_key(server_->name(), w, "x"));
+    EXPECT_NE(finish().find("key 120\n"), std::string::npos);
+}
+
+TEST_F(WindowView, AWindowSmallerThanThe640ScreenShowsAllOfItShrunk) {
+    // 640 x 400 on display: 500 x 300 shows 480 x 300 of it, 400 x 400
+    // shows 400 x 250, each with every one-pixel line.
+    start(6);
+    const x_window w = wait_for_window(display_, "KURVO");
+    ASSERT_NE(w, 0u);
+    wait_for_pixels(display_, w, expected_window(640, 1, 640, 400), 640, 400);
+    for (const auto& [width, height] : {std::pair{500, 300}, std::pair{400, 400}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        resize_window(display_, w, width, height);
+        const window_pixels got =
+            wait_for_pixels(display_, w, shrunk_window(640, width, height), width, height);
         EXPECT_EQ(got.wrong, 0) << "first wrong pixel at " << got.first_wrong_x << ","
                                 << got.first_wrong_y;
     }
