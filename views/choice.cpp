@@ -79,12 +79,10 @@ const view* view_from_setting(const char* setting) {
     }
     for (const terminal_protocol& protocol : terminal_protocols)
         if (s == protocol.name) return terminal_view(protocol);
-    // The value is shown with control characters as '?', so that it cannot
-    // drive the terminal.
-    std::string shown(s.substr(0, 200));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    platform::write_error("kurvo: unknown KURVO_DISPLAY value '" + shown + "'; using auto\n");
+    // The value is shown as the other settings' values are, so that it
+    // cannot drive the terminal.
+    platform::write_error("kurvo: unknown KURVO_DISPLAY value '" +
+                          platform::shown(s.substr(0, 200)) + "'; using auto\n");
     return automatic_or_null();
 }
 

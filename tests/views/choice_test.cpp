@@ -75,7 +75,7 @@ TEST_F(HeadlessProcess, AnUnknownSettingIsReportedAndTakenAsAuto) {
         {"x", "kurvo: unknown KURVO_DISPLAY value 'x'; using auto\n"},
         {"Window", "kurvo: unknown KURVO_DISPLAY value 'Window'; using auto\n"},
         // Control characters are not passed on to the terminal.
-        {"a\x1b[2Jb", "kurvo: unknown KURVO_DISPLAY value 'a?[2Jb'; using auto\n"},
+        {"a\x1b[2Jb", "kurvo: unknown KURVO_DISPLAY value 'a\\x1b[2Jb'; using auto\n"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
