@@ -74,9 +74,11 @@ void to_logarithm(double* value) {
     *value = std::log10(*value);
 }
 
+// The running extremes start beyond every number, so that the first point
+// sets all four; without points they stay there.
 struct extremes {
-    double lowest_x = 1e50, highest_x = -1e50;
-    double lowest_y = 1e50, highest_y = -1e50;
+    double lowest_x = HUGE_VAL, highest_x = -HUGE_VAL;
+    double lowest_y = HUGE_VAL, highest_y = -HUGE_VAL;
 };
 
 // Reads the data lines into the point arrays; returns the point count.
