@@ -32,6 +32,7 @@ void close_stream(stream& s) {
 void init_stream(stream& s, int fd, bool keyboard) {
     s.fd = fd;
     s.keyboard = keyboard;
+    s.terminal = fd >= 0 && ::isatty(fd) != 0;
     s.ended = false;
     s.pos = 0;
     s.len = 0;
@@ -47,6 +48,8 @@ bool refill(stream& s) {
         s.buffer.reset(new uint8_t[read_chunk]);
         s.capacity = read_chunk;
     }
+    // A person at the terminal sees what was written before being asked.
+    if (s.terminal) flush_console();
     ssize_t n;
     do {
         n = ::read(s.fd, s.buffer.get(), s.capacity);
@@ -193,7 +196,10 @@ void remove_signal_handlers() {
 stream* standard_input() { return &machine.standard_input; }
 
 stream* open_file(const char* name) {
-    if (name == nullptr) return nullptr;
+    if (name == nullptr) {
+        machine.open_error = EINVAL;
+        return nullptr;
+    }
     bool console = std::strcmp(name, console_device_name) == 0;
     const char* path = name;
     if (console) {
@@ -203,16 +209,23 @@ stream* open_file(const char* name) {
             path =
                 machine.console_device_path.empty() ? nullptr : machine.console_device_path.c_str();
         }
-        if (path == nullptr) return nullptr;
+        if (path == nullptr) {
+            machine.open_error = ENXIO;
+            return nullptr;
+        }
     }
     int fd;
     do {
         fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        machine.open_error = errno;
+        return nullptr;
+    }
     // A folder is not a file that DOS could open.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        machine.open_error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
         return nullptr;
     }
@@ -221,6 +234,15 @@ stream* open_file(const char* name) {
     machine.opened_streams.push_back(std::move(s));
     return machine.opened_streams.back().get();
 }
+
+int last_open_error() { return machine.open_error; }
+
+bool file_exists(const char* name) {
+    struct stat info {};
+    return name != nullptr && ::stat(name, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool is_terminal(const stream* s) { return s != nullptr && s->terminal; }
 
 int read_line(stream* s, char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';

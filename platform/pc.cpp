@@ -173,6 +173,7 @@ int finish_process(int status) {
     detach_view_quietly();
     if (machine.keep_transcript) write_transcript();
     flush_console();
+    end_console_line();
     run_terminal_restorers();
     remove_signal_handlers();
     if (machine.file_write_failed && status == 0) status = 1;
@@ -197,10 +198,21 @@ void write_error(std::string_view message) {
 
 void write_note(std::string_view text) {
     if (!machine.notes) return;
-    std::string line = "kurvo: ";
+    std::string line;
+    if (machine.console_line_open && ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO)) {
+        line += '\n';
+        machine.console_line_open = false;  // the note ends the line on the terminal
+    }
+    line += "kurvo: ";
     line += text;
     line += '\n';
     write_error(line);
+}
+
+void end_console_line() {
+    if (machine.capture || !machine.console_line_open) return;
+    machine.console_line_open = false;
+    if (::isatty(STDOUT_FILENO)) (void)write_all(STDOUT_FILENO, "\n");
 }
 
 bool notes_on() { return machine.notes; }
@@ -282,6 +294,7 @@ void console_output(char c) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
         machine.console_out += c;
+        machine.console_line_open = c != '\n';
         if (machine.console_out.size() >= console_flush_threshold) flush_console();
     }
     teletype(static_cast<uint8_t>(c));

@@ -97,12 +97,21 @@ stream* standard_input();
 // cannot). The exact name "/dev/con" is the console device: the controlling
 // terminal, and nullptr when the process has none.
 stream* open_file(const char* name);
+// Why the last open_file that failed did: the system's errno value (EISDIR
+// for a folder, ENXIO for a console device the process does not have).
+int last_open_error();
+// True when a file of that name exists and is not a folder; nothing is
+// opened (a named pipe does not block).
+bool file_exists(const char* name);
+// True when the stream reads from a terminal, where a person types it.
+bool is_terminal(const stream* s);
 // Reads one line into buffer (at most size - 1 characters and a zero): a
 // carriage return is dropped, a line feed ends the line and stays in it,
 // Ctrl-Z ends the input (nothing after it is ever read). Returns the number
 // of characters stored, or -1 at the end of the input (and for a buffer of
 // fewer than 2 bytes). Stored NUL bytes are counted. A longer line comes in
-// pieces of size - 1 characters.
+// pieces of size - 1 characters. Before it waits for a terminal, pending
+// console output is written out, so that the person sees it first.
 int read_line(stream* s, char* buffer, int size);
 // Reads one character, without echo, with the same text rules (carriage
 // returns dropped, Ctrl-Z the end); -1 at the end of the input. On the
@@ -134,7 +143,9 @@ void write_error(std::string_view message);
 
 // A note for the user on standard error: "kurvo: ", the text and a line end,
 // through write_error. KURVO_NOTES=off silences every note (and notes_on()
-// is then false); any other value, or none, keeps them.
+// is then false); any other value, or none, keeps them. When the console
+// has left a line open on a terminal that standard error shows too, the
+// note begins on a line of its own.
 void write_note(std::string_view text);
 bool notes_on();
 
@@ -153,7 +164,10 @@ struct view;
 // standard streams, settings KURVO_SNAPSHOT, KURVO_TRANSCRIPT), attaches
 // the view the screen is shown on (the caller's choice; nullptr, the null
 // view, runs headless), runs entry, and finishes: snapshot if still in
-// graphics mode, flush, terminal restored. Returns the exit status for main.
+// graphics mode, flush, terminal restored; when the standard output is a
+// terminal and the console left its last line open, a line end there (as
+// DOS gave one before its prompt; it is not part of the console's bytes).
+// Returns the exit status for main.
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
                 const view* shown_on = nullptr);
 

@@ -1,6 +1,9 @@
 // Console text, the environment block, line reading, files and key waits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -194,8 +197,32 @@ TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
 
 TEST_F(console, files_that_cannot_be_opened) {
     EXPECT_EQ(platform::open_file("/nonexistent/kurvo/data.txt"), nullptr);
+    EXPECT_EQ(platform::last_open_error(), ENOENT);
     EXPECT_EQ(platform::open_file("/tmp"), nullptr) << "a folder is not a data file";
+    EXPECT_EQ(platform::last_open_error(), EISDIR);
     EXPECT_EQ(platform::open_file(nullptr), nullptr);
+    EXPECT_EQ(platform::open_file("/dev/con"), nullptr) << "no terminal after reset";
+    EXPECT_EQ(platform::last_open_error(), ENXIO);
+    // Root reads a file whatever its permissions.
+    if (::geteuid() != 0) {
+        const std::string path = make_file("1 2\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_EQ(platform::open_file(path.c_str()), nullptr);
+        EXPECT_EQ(platform::last_open_error(), EACCES);
+    }
+}
+
+TEST_F(console, a_file_exists_when_it_is_there_and_no_folder) {
+    EXPECT_TRUE(platform::file_exists(make_file("").c_str()));
+    EXPECT_FALSE(platform::file_exists("/tmp"));
+    EXPECT_FALSE(platform::file_exists("/nonexistent/kurvo/data.txt"));
+    EXPECT_FALSE(platform::file_exists(nullptr));
+}
+
+TEST_F(console, streams_under_test_are_no_terminals) {
+    EXPECT_FALSE(platform::is_terminal(platform::standard_input()));
+    EXPECT_FALSE(platform::is_terminal(platform::open_file(make_file("1").c_str())));
+    EXPECT_FALSE(platform::is_terminal(nullptr));
 }
 
 TEST_F(console, console_device_is_the_terminal_stand_in_or_nothing) {
