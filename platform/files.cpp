@@ -244,6 +244,18 @@ bool file_exists(const char* name) {
 
 bool is_terminal(const stream* s) { return s != nullptr && s->terminal; }
 
+bool more_input(stream* s) {
+    if (s == nullptr) return false;
+    // Everything before pos has been taken, so a refill loses nothing.
+    if (s->pos == s->len && (s->terminal || !refill(*s))) return false;
+    for (std::size_t k = s->pos; k < s->len; ++k) {
+        const uint8_t c = s->buffer[k];
+        if (c == ctrl_z) return false;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
+    }
+    return true;
+}
+
 int read_line(stream* s, char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (s == nullptr || buffer == nullptr || size < 2) return -1;

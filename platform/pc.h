@@ -113,6 +113,12 @@ bool is_terminal(const stream* s);
 // pieces of size - 1 characters. Before it waits for a terminal, pending
 // console output is written out, so that the person sees it first.
 int read_line(stream* s, char* buffer, int size);
+// Whether the input goes on, without taking any of it: true when something
+// other than blanks, tabs and line ends comes before the end of the input
+// (or Ctrl-Z) in what the stream holds, or, when it holds nothing more, in
+// what one more read brings; also true when all it holds is white space.
+// A terminal is never waited for: there only what the stream holds counts.
+bool more_input(stream* s);
 // Reads one character, without echo, with the same text rules (carriage
 // returns dropped, Ctrl-Z the end); -1 at the end of the input. On the
 // standard input or the console device it is a key wait: in a graphics mode

@@ -84,6 +84,8 @@ run_result run_kurvo(const run_options& options) {
                 _exit(126);
             if (access(argv[0], X_OK) != 0) _exit(unprivileged_cannot_run);
         }
+        if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
+            _exit(126);
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})

@@ -25,6 +25,7 @@ struct run_options {
     double time_limit = 10.0;        // seconds
     size_t address_space_limit = 0;  // bytes of address space for the child
                                      // (RLIMIT_AS); 0 for no limit
+    std::string working_directory;   // where the child runs; empty: here
     bool unprivileged = false;       // when run as root, the child runs as the
                                      // user nobody, so that file permissions
                                      // apply to it (see unprivileged_cannot_run)

@@ -183,6 +183,49 @@ TEST_F(console, line_reading_with_small_or_no_buffers) {
     EXPECT_EQ(std::string(buffer), "bc\n");
 }
 
+// Whether more input follows is told without taking any of it.
+TEST_F(console, more_input_is_seen_without_taking_it) {
+    struct more_case {
+        const char* bytes;
+        bool more;  // after the first line
+    };
+    const more_case cases[] = {
+        {"1 2\n3 4\n", true},
+        {"1 2\n", false},
+        {"1 2\n\x1A"
+         "3 4\n",
+         false},
+        {"1 2\n  ;\n", true},
+        {"1 2\n \t\n", true},
+        {"1 2", false},
+    };
+    for (const more_case& c : cases) {
+        platform::stream* s = platform::open_file(make_file(c.bytes).c_str());
+        char line[200];
+        ASSERT_GT(platform::read_line(s, line, sizeof line), 0) << c.bytes;
+        EXPECT_EQ(platform::more_input(s), c.more) << c.bytes;
+        EXPECT_EQ(platform::more_input(s), c.more) << c.bytes << " (asked twice)";
+        std::string rest;
+        while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
+        const std::string whole = c.bytes;
+        const std::size_t first_end = whole.find('\n');
+        const std::string expected =
+            first_end == std::string::npos ? "" : whole.substr(first_end + 1);
+        EXPECT_EQ(rest, expected.substr(0, expected.find('\x1A'))) << "nothing was taken";
+    }
+    // Past the end of a buffer's worth, one more read is looked at.
+    platform::stream* s = platform::open_file(make_file(std::string(65536, 'x') + "\n5").c_str());
+    char line[200];
+    for (int k = 0; k < 65536 / 199 + 1; ++k) platform::read_line(s, line, sizeof line);
+    EXPECT_TRUE(platform::more_input(s));
+    std::string rest;
+    while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
+    EXPECT_EQ(rest.back(), '5');
+    platform::testing::set_standard_input("");
+    EXPECT_FALSE(platform::more_input(platform::standard_input()));
+    EXPECT_FALSE(platform::more_input(nullptr));
+}
+
 TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
     platform::testing::set_standard_input(
         std::string("a\r\nb\x1A"
