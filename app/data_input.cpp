@@ -1,6 +1,7 @@
 #include "app/data_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -91,7 +92,16 @@ bool holds_data(char* line) {
     return !only_white_space(line);
 }
 
-bool ends_number(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+// What may follow a number that a line plainly holds: a blank, a tab or the
+// line's end.
+constexpr std::array<bool, 256> make_number_ends() {
+    std::array<bool, 256> ends{};
+    ends[' '] = ends['\t'] = ends['\0'] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> number_ends = make_number_ends();
+
+bool ends_number(const char* p) { return number_ends[static_cast<unsigned char>(*p)]; }
 
 // The running extremes start beyond every number, so that the first point
 // sets all four; without points they stay there.
@@ -99,6 +109,13 @@ struct extremes {
     double lowest_x = HUGE_VAL, highest_x = -HUGE_VAL;
     double lowest_y = HUGE_VAL, highest_y = -HUGE_VAL;
 };
+
+// The note of a line that is not plainly its numbers, or carries a label.
+[[gnu::noinline]] void look_at_line(const data_line& l) {
+    const bool plain =
+        l.numbers_end && ends_number(l.numbers_end) && (!l.x_end || ends_number(l.x_end));
+    if (!plain || label_needs_look(l.label)) note_data_line(l, settings.auto_abscissa);
+}
 
 // Why reading stopped.
 enum class stop : int16_t { end_of_input, points, labels };
@@ -109,33 +126,48 @@ struct reading {
     int64_t last_line = 0;  // the number of the last line read
 };
 
-// Reads the data lines into the point arrays. Lines are counted as the
+// The pieces that read_line gave besides the points: counted as they come,
+// so that the number of the line being read is known when a note asks for
+// it, at no cost to the points of clean lines.
+struct pieces {
+    int64_t skipped = 0;        // comments and blank lines
+    int64_t continuations = 0;  // pieces that go on with a longer line
+
+    // The number of the line of the piece that gives point i (or, past
+    // the last point, of the last piece read when given the point count).
+    int64_t line_of(int16_t i) const { return i + skipped + 1 - continuations; }
+};
+
+// Reads the data lines into the point arrays. Lines are numbered as the
 // input has them: the pieces of a line longer than the buffer share its
 // number. With notes on, a line that is not plainly its numbers (each
 // followed by white space or the line's end) with at most a label that is
-// no number is looked at for its note; clean lines cost two tests more.
+// no number is looked at for its note.
 reading read_points(extremes& e) {
     plot_settings& s = settings;
     const bool notes = platform::notes_on();
     char line[line_buffer_size];
     reading r;
-    int16_t& i = r.points;
-    bool line_ended = true;  // the piece before ended its line
+    int16_t i = 0;
+    pieces p;
+    bool cut = false;  // the piece before was cut from a longer line
     int64_t long_line_noted = 0;
     while (i < max_points) {
         const int count = platform::read_line(s.input, line, line_buffer_size);
         if (count < 0) break;
-        const bool continued = !line_ended;
-        if (line_ended) ++r.last_line;
-        line_ended = line[count - 1] == '\n';
-        // A piece cut from a longer line is noted once as such, not for
-        // what it reads as.
-        const bool whole = !continued && (line_ended || count < line_buffer_size - 1);
-        if (notes && continued && long_line_noted != r.last_line) {
-            note_long_line(r.last_line);
-            long_line_noted = r.last_line;
+        const bool continued = cut;
+        cut = count == line_buffer_size - 1 && line[count - 1] != '\n';
+        if (continued) [[unlikely]] {
+            ++p.continuations;
+            if (notes && long_line_noted != p.line_of(i)) {
+                long_line_noted = p.line_of(i);
+                note_long_line(long_line_noted);
+            }
         }
-        if (!holds_data(line)) continue;
+        if (!holds_data(line)) {
+            ++p.skipped;
+            continue;
+        }
 
         // Like two "%lf" conversions: the second starts where the first
         // ended, and is not tried when the first found no number. What the
@@ -144,24 +176,31 @@ reading read_points(extremes& e) {
         s.y_values[i] = 0.0;
         const char* x_end = nullptr;
         const char* end;
+        // What follows the first number: with one number a line, the end of
+        // the text, which never needs a look.
+        const char* after_first = "";
         if (s.auto_abscissa) {
             s.x_values[i] = s.abscissa_start;
             s.abscissa_start = s.abscissa_start + s.abscissa_step;
             end = convert_number(line, &s.y_values[i]);
+        } else if ((x_end = convert_number(line, &s.x_values[i]))) {
+            after_first = x_end;
+            end = convert_number(x_end, &s.y_values[i]);
         } else {
-            x_end = convert_number(line, &s.x_values[i]);
-            end = x_end ? convert_number(x_end, &s.y_values[i]) : nullptr;
+            end = nullptr;
         }
         const char* label = store_label(line, i);
-        if (notes && whole &&
-            !(end && ends_number(*end) && (!x_end || ends_number(*x_end)) &&
-              !(label && label_needs_look(label))))
-            note_data_line({line, r.last_line, i, s.x_values[i], s.y_values[i], end, x_end, label},
-                           s.auto_abscissa);
+        if (!end || !(ends_number(end) & ends_number(after_first)) || label) [[unlikely]] {
+            // A piece cut from a longer line is noted once as such (above),
+            // not for what it reads as.
+            if (notes && !continued && !cut)
+                look_at_line(
+                    {line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end, label});
+        }
 
         // Generated abscissas count in decades already.
-        if (s.x_log && !s.auto_abscissa) to_logarithm(&s.x_values[i], 'x', r.last_line);
-        if (s.y_log) to_logarithm(&s.y_values[i], 'y', r.last_line);
+        if (s.x_log && !s.auto_abscissa) to_logarithm(&s.x_values[i], 'x', p.line_of(i));
+        if (s.y_log) to_logarithm(&s.y_values[i], 'y', p.line_of(i));
 
         double x = s.x_values[i], y = s.y_values[i];
         if (x < e.lowest_x) e.lowest_x = x;
@@ -172,10 +211,12 @@ reading read_points(extremes& e) {
         ++i;
         if (s.label_count == max_labels) {
             r.stopped = stop::labels;
-            return r;
+            break;
         }
     }
-    if (i == max_points) r.stopped = stop::points;
+    if (i == max_points && r.stopped == stop::end_of_input) r.stopped = stop::points;
+    r.points = i;
+    r.last_line = p.line_of(i) - 1;
     return r;
 }
 

@@ -240,6 +240,18 @@ std::vector<notes_case> notes_cases() {
          {},
          "kurvo: {file}:1: the line is longer than 199 characters; it is read in pieces of 199, "
          "each a line of its own\n"},
+        {"lines_counted_as_the_input_has_them",
+         {},
+         "; c\n\nNA 1\n1 2 " + std::string(450, 'x') + "\n\t\nabc 5\n",
+         standard_input,
+         {},
+         "kurvo: standard input:3: \"NA 1\" is not two numbers; read as the point (0, 0); " +
+             missing_hint +
+             "'NA'\n"
+             "kurvo: standard input:4: the line is longer than 199 characters; it is read in "
+             "pieces of 199, each a line of its own\n"
+             "kurvo: standard input:6: \"abc 5\" is not two numbers; read as the point (0, 0); " +
+             two_numbers_hint + "\n"},
         {"100000_lines",
          {},
          lines("k k", 100000),
