@@ -75,6 +75,7 @@ struct machine_state {
     std::size_t next_key = 0;
 
     bool notes = true;          // KURVO_NOTES is not "off"
+    std::string notes_out;      // under test: the notes, kept for take_notes
     std::string snapshot_path;  // empty: no snapshot
     bool keep_transcript = false;
     std::string transcript_path;

@@ -198,6 +198,10 @@ void write_error(std::string_view message) {
 
 void write_note(std::string_view text) {
     if (!machine.notes) return;
+    if (machine.capture) {
+        machine.notes_out.append("kurvo: ").append(text) += '\n';
+        return;
+    }
     std::string line;
     if (machine.console_line_open && ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO)) {
         line += '\n';
@@ -394,6 +398,12 @@ std::string take_console_output() {
     std::string out;
     out.swap(machine.console_out);
     return out;
+}
+
+std::string take_notes() {
+    std::string notes;
+    notes.swap(machine.notes_out);
+    return notes;
 }
 
 void set_keys(std::string_view keys) {

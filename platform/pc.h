@@ -182,13 +182,16 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
 namespace testing {
 
 // Back to the power-on state, headless and isolated from the process: text
-// mode, frame buffer clear, cursor at 0,0, console output captured (not
-// written to stdout), empty standard input, no keys, empty environment,
-// a PC with DOS 3.30, no snapshot, no transcript.
+// mode, frame buffer clear, cursor at 0,0, console output and notes
+// captured (not written to stdout and stderr), empty standard input, no
+// keys, empty environment, a PC with DOS 3.30, no snapshot, no transcript.
 void reset();
 
 // Everything written to the console since the last call.
 std::string take_console_output();
+// The notes written since the last call: under test they are kept here,
+// not written to standard error.
+std::string take_notes();
 // The standard input reads these bytes.
 void set_standard_input(std::string_view bytes);
 // Key waits take these keys, one each; when they run out, waits return -1.

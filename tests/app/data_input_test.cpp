@@ -161,6 +161,24 @@ TEST_F(read_data_test, completes_the_limits) {
     }
 }
 
+// A line that does not read as its numbers is still a point, as it always
+// was; the note about it goes beside the console, never onto it.
+TEST_F(read_data_test, a_line_that_is_not_its_numbers_earns_a_note_beside_the_console) {
+    platform::testing::set_standard_input("x;y\n1;2\n");
+    EXPECT_FALSE(read_data({}));
+    const app::plot_settings& s = app::settings;
+    ASSERT_EQ(s.last_point, 1);
+    EXPECT_EQ(s.x_values[1], 1.0);
+    EXPECT_EQ(s.y_values[1], 0.0);
+    EXPECT_EQ(platform::testing::take_console_output(), "");
+    const std::string notes = platform::testing::take_notes();
+    EXPECT_EQ(notes.rfind("kurvo: standard input:1: \"x;y\" is not two numbers", 0), 0u) << notes;
+    EXPECT_NE(notes.find("kurvo: standard input:2: \"1;2\" is not two numbers; read as the point "
+                         "(1, 0); for fields separated by ';'"),
+              std::string::npos)
+        << notes;
+}
+
 TEST_F(read_data_test, an_empty_input_has_no_last_point) {
     EXPECT_FALSE(read_data({}));
     EXPECT_EQ(app::settings.last_point, -1);

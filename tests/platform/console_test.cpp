@@ -255,6 +255,15 @@ TEST_F(console, files_that_cannot_be_opened) {
     }
 }
 
+TEST_F(console, notes_under_test_are_kept_apart_from_the_console) {
+    platform::console_write("console\n");
+    platform::write_note("one");
+    platform::write_note("two");
+    EXPECT_EQ(platform::testing::take_console_output(), "console\n");
+    EXPECT_EQ(platform::testing::take_notes(), "kurvo: one\nkurvo: two\n");
+    EXPECT_EQ(platform::testing::take_notes(), "");
+}
+
 TEST_F(console, a_file_exists_when_it_is_there_and_no_folder) {
     EXPECT_TRUE(platform::file_exists(make_file("").c_str()));
     EXPECT_FALSE(platform::file_exists("/tmp"));
