@@ -190,7 +190,7 @@ reading read_points(extremes& e) {
             end = nullptr;
         }
         const char* label = store_label(line, i);
-        if (!end || !(ends_number(end) & ends_number(after_first)) || label) [[unlikely]] {
+        if (!end || !ends_number(end) || !ends_number(after_first) || label) [[unlikely]] {
             // A piece cut from a longer line is noted once as such (above),
             // not for what it reads as.
             if (notes && !continued && !cut)
