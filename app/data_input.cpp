@@ -83,8 +83,8 @@ void to_logarithm(double* value, char axis, int64_t line) {
     *value = std::log10(*value);
 }
 
-// Steps 2 to 4 of a line: false for a comment or a line of white space
-// only; the line feed is removed.
+// What comes before a line's numbers: false for a comment (';' in the first
+// column) or a line of white space only; the line feed is removed.
 bool holds_data(char* line) {
     if (line[0] == ';') return false;
     std::size_t length = std::strlen(line);
@@ -126,15 +126,16 @@ struct reading {
     int64_t last_line = 0;  // the number of the last line read
 };
 
-// The pieces that read_line gave besides the points: counted as they come,
-// so that the number of the line being read is known when a note asks for
-// it, at no cost to the points of clean lines.
+// The pieces that read_line gave besides the points, counted as they come:
+// every piece gave a point or was skipped, and every piece but those that
+// go on with a longer line began a line. So the number of the line being
+// read is known when a note asks for it, and clean lines carry no counter.
 struct pieces {
     int64_t skipped = 0;        // comments and blank lines
     int64_t continuations = 0;  // pieces that go on with a longer line
 
-    // The number of the line of the piece that gives point i (or, past
-    // the last point, of the last piece read when given the point count).
+    // The number of the line of the piece just read, while it is to give
+    // point i; once it has given it (or been skipped), line_of(i) - 1.
     int64_t line_of(int16_t i) const { return i + skipped + 1 - continuations; }
 };
 
