@@ -104,11 +104,15 @@ public:
     }
     // The text of the label of value, and its length in characters.
     double make(double value) {
-        if (log_)
+        if (log_) {
+            // A decade exponent of minus zero (the ceiling of a small
+            // negative logarithm) is written 1e0.
             std::snprintf(text_, label_buffer_size, "1e%1.0f", value);
-        else
+            drop_minus_zero(text_ + 2);
+        } else {
             std::snprintf(text_, label_buffer_size, format_, value * label_scale_);
-        drop_minus_zero(text_);
+            drop_minus_zero(text_);
+        }
         return static_cast<double>(std::strlen(text_));
     }
     const char* text() const { return text_; }

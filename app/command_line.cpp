@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <variant>
 
+#include "app/notes.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
 #include "package/package.h"
@@ -165,14 +167,73 @@ static_assert(same_text(selected_option("-")->name, "-a"));
 static_assert(same_text(selected_option("-x")->name, "-x"));
 static_assert(selected_option("-xx") == nullptr && selected_option("?") == nullptr);
 
+// The help screen, then the hint (if any) on standard error, and the end.
+[[noreturn]] void show_help(int status, const std::string& hint) {
+    for (const char* line : help_page_1) platform::console_write(line);
+    platform::read_key_with_echo();
+    for (const char* line : help_page_2) platform::console_write(line);
+    if (!hint.empty()) platform::write_note(hint);
+    platform::exit_program(status);
+}
+
+// The error ends of the command line, with the hint for the slip.
+[[noreturn]] void end_argument_missing(const char* option, const std::string& hint) {
+    platform::console_printf(argument_missing_message, option);
+    show_help(1, hint);
+}
+
+[[noreturn]] void end_illegal_argument(const char* argument, const std::string& hint) {
+    platform::console_write(argument);
+    platform::console_write(illegal_argument_message);
+    show_help(1, hint);
+}
+
+[[noreturn]] void missing_value(int16_t count, char** arguments) {
+    end_argument_missing(
+        arguments[0], platform::notes_on() ? missing_value_hint(count, arguments) : std::string());
+}
+
+// The option whose whole name begins the argument, with more after it that
+// the option would take as its value (for an option of numbers, a
+// numeric-looking rest): the value glued to its option, as in -g2 or -x0.
+// nullptr when there is none.
+const option* glued_option(const char* argument) {
+    const option* longest = nullptr;
+    std::size_t longest_length = 0;
+    for (const option& o : options) {
+        const std::size_t n = std::strlen(o.name);
+        if (n > longest_length && std::strncmp(argument, o.name, n) == 0 && argument[n] != '\0') {
+            longest = &o;
+            longest_length = n;
+        }
+    }
+    if (!longest) return nullptr;
+    const char* rest = argument + longest_length;
+    const reads& what = longest->what;
+    if (std::holds_alternative<value::none>(what)) return nullptr;
+    if (std::holds_alternative<value::word>(what) || std::holds_alternative<value::title>(what))
+        return longest;
+    return looks_numeric(rest) ? longest : nullptr;
+}
+
+[[noreturn]] void illegal(int16_t count, char** arguments) {
+    std::string hint;
+    if (platform::notes_on()) {
+        const option* glued = glued_option(arguments[0]);
+        hint = illegal_argument_hint(arguments, count > 1 ? arguments[1] : nullptr,
+                                     glued ? glued->name : nullptr);
+    }
+    end_illegal_argument(arguments[0], hint);
+}
+
 // The option at arguments[0] needs a value after it.
 void require_value(int16_t count, char** arguments) {
-    if (count < 2) argument_missing(arguments[0]);
+    if (count < 2) missing_value(count, arguments);
 }
 
 // The option at arguments[0] needs a numeric-looking value after it.
 void require_numeric_value(int16_t count, char** arguments) {
-    if (count < 2 || !looks_numeric(arguments[1])) argument_missing(arguments[0]);
+    if (count < 2 || !looks_numeric(arguments[1])) missing_value(count, arguments);
 }
 
 // The leading number of the value after the option; 0 if there is none.
@@ -208,6 +269,7 @@ int16_t read_title(int16_t count, char** arguments, const char** place) {
     require_value(count, arguments);
     if (arguments[1][0] != '"') {
         *place = arguments[1];
+        note_unquoted_title(arguments[1], arguments + 2);
         return 2;
     }
     char* title = title_buffer();
@@ -285,13 +347,6 @@ int16_t read_value(const value::styles& v, int16_t count, char** arguments) {
     return read_curve_styles(count, arguments, v.first);
 }
 
-[[noreturn]] void show_help(int status) {
-    for (const char* line : help_page_1) platform::console_write(line);
-    platform::read_key_with_echo();
-    for (const char* line : help_page_2) platform::console_write(line);
-    platform::exit_program(status);
-}
-
 }  // namespace
 
 int16_t switch_matches(const char* argument, const char* name) {
@@ -328,27 +383,21 @@ void log_limit(double* place) {
     platform::exit_program(1);
 }
 
-void usage(int status) { show_help(status); }
+void usage(int status) { show_help(status, {}); }
 
-void argument_missing(const char* option) {
-    platform::console_printf(argument_missing_message, option);
-    show_help(1);
-}
+void argument_missing(const char* option) { end_argument_missing(option, {}); }
 
-void illegal_argument(const char* argument) {
-    platform::console_write(argument);
-    platform::console_write(illegal_argument_message);
-    show_help(1);
-}
+void illegal_argument(const char* argument) { end_illegal_argument(argument, {}); }
 
-void nonpositive_log_value() {
+void nonpositive_log_value(std::string_view note) {
     platform::console_write(log_value_message);
+    if (!note.empty()) platform::write_note(note);
     platform::exit_program(1);
 }
 
 int16_t parse_option(int16_t count, char** arguments) {
     const option* o = selected_option(arguments[0]);
-    if (!o) illegal_argument(arguments[0]);
+    if (!o) illegal(count, arguments);
     const int16_t used =
         std::visit([&](const auto& v) { return read_value(v, count, arguments); }, o->what);
     if (o->flag) *o->flag = o->flag_value;

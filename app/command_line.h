@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace app {
 
@@ -28,9 +29,13 @@ void log_limit(double* place);
 // Shows the help screen and ends with status: 0 when it was asked for, 1
 // after an error.
 [[noreturn]] void usage(int status);
+// The messages of an option without its value and of an argument that is no
+// option, then usage. parse_option adds a hint for the slip it sees (on
+// standard error, after the help screen).
 [[noreturn]] void argument_missing(const char* option);
 [[noreturn]] void illegal_argument(const char* argument);
-// A data value on a logarithmic axis that is not positive.
-[[noreturn]] void nonpositive_log_value();
+// A data value on a logarithmic axis that is not positive; the note (if
+// any) follows the message on standard error.
+[[noreturn]] void nonpositive_log_value(std::string_view note = {});
 
 }  // namespace app

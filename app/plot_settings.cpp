@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/axis_scaling.h"
+#include "app/notes.h"
 
 namespace app {
 
@@ -44,6 +45,7 @@ void reset_for_test() {
     heap = heap_record{};
     settings = plot_settings{};
     reset_axes_for_test();
+    reset_notes_for_test();
 }
 
 namespace testing {

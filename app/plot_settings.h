@@ -4,7 +4,9 @@
 // plot_settings is the application's single record of settings and data.
 // Each part of the application has its header beside its source:
 // command_line.h, data_input.h, number.h, axis_scaling.h (with the two axis
-// records), tick_label_format.h, axes.h, plot_data.h and program.h.
+// records), tick_label_format.h, axes.h, plot_data.h and program.h; notes.h
+// holds the notes for the user on standard error, which data input and the
+// command line call in for and the program driver writes after the picture.
 // The application calls the graphics package (package.h), reads a few
 // fields of the device record and calls the driver's set_color,
 // set_text_cursor and text_mode (device.h); console, files, keys and exit
@@ -69,8 +71,8 @@ struct plot_settings {
 extern plot_settings settings;
 
 // Puts every record of the application back to its program-start values
-// (the settings, the two axis records, the heap blocks and their limit) and
-// frees what the run took from the heap.
+// (the settings, the two axis records, the notes record, the heap blocks and
+// their limit) and frees what the run took from the heap.
 void reset_for_test();
 
 // Heap blocks held by the record: the point arrays, the label copies and the

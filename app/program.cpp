@@ -1,8 +1,11 @@
 #include "app/program.h"
 
+#include <algorithm>
+
 #include "app/axes.h"
 #include "app/axis_scaling.h"
 #include "app/data_input.h"
+#include "app/notes.h"
 #include "app/plot_data.h"
 #include "package/package.h"
 #include "platform/int16_conversion.h"
@@ -80,13 +83,24 @@ void program(int argc, char** argv) {
     package::initialize_package(0, 0, 2);
     package::init_view_surface(1);
     package::set_ndc_space_2(d.dev_ndc_width, d.dev_ndc_height);
+    const layout_fractions asked{s.plot_width, s.plot_height, s.plot_x, s.plot_y};
     lay_out(s, d);
     package::set_viewport_3(s.plot_x, s.plot_x + s.plot_width, s.plot_y, s.plot_y + s.plot_height,
                             0.0, 1.0);
     package::set_window_clipping(1);
     scale_axes(s.x_min, s.x_max, s.x_ticks, s.x_log, s.y_min, s.y_max, s.y_ticks, s.y_log);
     package::inquire_window(&s.x_min, &s.x_max, &s.y_min, &s.y_max);
+    double viewport_before[4];
+    package::inquire_viewport_2(&viewport_before[0], &viewport_before[1], &viewport_before[2],
+                                &viewport_before[3]);
     package::make_view_transformation();
+    // The viewing transformation replaces a viewport that does not fit the
+    // screen by the whole of it.
+    double viewport_after[4];
+    package::inquire_viewport_2(&viewport_after[0], &viewport_after[1], &viewport_after[2],
+                                &viewport_after[3]);
+    const bool viewport_replaced =
+        !std::equal(viewport_before, viewport_before + 4, viewport_after);
     driver::set_color(d.dev_max_color);
     draw_axes(s.axis_numbers, s.grid_style, s.plot_width, s.plot_height);
     plot_data();
@@ -108,6 +122,10 @@ void program(int argc, char** argv) {
     else
         platform::read_key_with_echo();
     driver::text_mode();
+    // Notes about the picture come once it is gone, so that none is written
+    // over a picture shown in the terminal.
+    if (viewport_replaced) note_viewport(asked, s, d);
+    note_invisible_curves(s, d);
     platform::exit_program(0);
 }
 

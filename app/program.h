@@ -28,8 +28,9 @@ int16_t label_width_estimate(int16_t x_log, double x_min, double x_max);
 // fractions into the viewport's NDC width, height, left x and bottom y.
 void lay_out(plot_settings& s, const driver::device_record& d);
 
-// An input without points leaves limits of 1e50 and -1e50 where the data
-// supply them; they become 0 and 1 (a blank frame, as for no data at all).
+// An input without points leaves the limits that the data would supply at
+// infinity and minus infinity; they become 0 and 1 (a blank frame, as for
+// no data at all).
 void complete_empty_limits(plot_settings& s);
 
 }  // namespace app

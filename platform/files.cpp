@@ -33,6 +33,7 @@ void close_stream(stream& s) {
 void init_stream(stream& s, int fd, bool keyboard) {
     s.fd = fd;
     s.keyboard = keyboard;
+    s.terminal = fd >= 0 && ::isatty(fd) != 0;
     s.ended = false;
     s.pos = 0;
     s.len = 0;
@@ -48,6 +49,8 @@ bool refill(stream& s) {
         s.buffer.reset(new uint8_t[read_chunk]);
         s.capacity = read_chunk;
     }
+    // A person at the terminal sees what was written before being asked.
+    if (s.terminal) flush_console();
     ssize_t n;
     do {
         n = ::read(s.fd, s.buffer.get(), s.capacity);
@@ -324,7 +327,10 @@ void open_standard_descriptors() {
 stream* standard_input() { return &machine.standard_input; }
 
 stream* open_file(const char* name) {
-    if (name == nullptr) return nullptr;
+    if (name == nullptr) {
+        machine.open_error = EINVAL;
+        return nullptr;
+    }
     bool console = std::strcmp(name, console_device_name) == 0;
     const char* path = name;
     if (console) {
@@ -334,16 +340,23 @@ stream* open_file(const char* name) {
             path =
                 machine.console_device_path.empty() ? nullptr : machine.console_device_path.c_str();
         }
-        if (path == nullptr) return nullptr;
+        if (path == nullptr) {
+            machine.open_error = ENXIO;
+            return nullptr;
+        }
     }
     int fd;
     do {
         fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        machine.open_error = errno;
+        return nullptr;
+    }
     // A folder is not a file that DOS could open.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        machine.open_error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
         return nullptr;
     }
@@ -352,6 +365,27 @@ stream* open_file(const char* name) {
     init_stream(*s, fd, console);
     machine.opened_streams.push_back(std::move(s));
     return machine.opened_streams.back().get();
+}
+
+int last_open_error() { return machine.open_error; }
+
+bool file_exists(const char* name) {
+    struct stat info {};
+    return name != nullptr && ::stat(name, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool is_terminal(const stream* s) { return s != nullptr && s->terminal; }
+
+bool more_input(stream* s) {
+    if (s == nullptr) return false;
+    // Everything before pos has been taken, so a refill loses nothing.
+    if (s->pos == s->len && (s->terminal || !refill(*s))) return false;
+    for (std::size_t k = s->pos; k < s->len; ++k) {
+        const uint8_t c = s->buffer[k];
+        if (c == ctrl_z) return false;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
+    }
+    return true;
 }
 
 int read_line(stream* s, char* buffer, int size) {

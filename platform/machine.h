@@ -27,6 +27,7 @@ namespace platform {
 struct stream {
     int fd = -1;
     bool keyboard = false;  // the standard input or the console device: key waits
+    bool terminal = false;  // reads from a terminal: a person types what it reads
     bool ended = false;     // end of file, a read error, or Ctrl-Z: nothing more is read
     // Filled by read() as it is needed; never cleared beforehand.
     std::unique_ptr<uint8_t[]> buffer;
@@ -106,13 +107,17 @@ struct machine_state {
     // here for the next flush to the standard output.
     bool capture = false;
     std::string console_out;
+    // The last text-mode byte for the standard output was not a line end:
+    // on a terminal the cursor stands in the middle of a line.
+    bool console_line_open = false;
 
     // Test keyboard: key waits in text mode take these keys.
     bool test_keyboard = false;
     std::string keys;
     std::size_t next_key = 0;
 
-    bool notes = true;  // KURVO_NOTES is not "off"
+    bool notes = true;      // KURVO_NOTES is not "off"
+    std::string notes_out;  // under test: the notes, kept for take_notes
 
     // Standard output: a reader that went away (EPIPE) or a write error
     // stops the console output there; only an error fails the run.
@@ -137,6 +142,7 @@ struct machine_state {
     std::vector<std::unique_ptr<stream>> opened_streams;
     bool console_device_present = true;  // the process has a controlling terminal
     std::string console_device_path;     // under test: the stand-in; empty: none
+    int open_error = 0;                  // errno of the last open_file that failed
 
     // The view the screen is shown on; nullptr: the null view.
     const view* attached_view = nullptr;
@@ -181,6 +187,9 @@ int text_columns();
 
 // Writes the pending text-mode console output to the standard output.
 void flush_console();
+// At the end of a run: a line end on the terminal after a console line
+// left open, so that the shell's prompt starts a line of its own.
+void end_console_line();
 
 // Draws a UTF-8 sequence begun on the graphics screen and not complete as
 // its bytes' own glyphs, where the cursor stands; nothing when none is.

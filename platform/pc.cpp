@@ -330,6 +330,7 @@ int finish_process(int status) {
     detach_view_quietly();
     write_transcript();
     flush_console();
+    end_console_line();
     close_output_files();
     run_terminal_restorers();
     remove_signal_handlers();
@@ -378,10 +379,25 @@ void finish_character() {
 
 void write_note(std::string_view text) {
     if (!machine.notes) return;
-    std::string line = "kurvo: ";
+    if (machine.capture) {
+        machine.notes_out.append("kurvo: ").append(text) += '\n';
+        return;
+    }
+    std::string line;
+    if (machine.console_line_open && ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO)) {
+        line += '\n';
+        machine.console_line_open = false;  // the note ends the line on the terminal
+    }
+    line += "kurvo: ";
     line += text;
     line += '\n';
     write_error(line);
+}
+
+void end_console_line() {
+    if (machine.capture || machine.console_stopped || !machine.console_line_open) return;
+    machine.console_line_open = false;
+    if (::isatty(STDOUT_FILENO)) (void)write_all(STDOUT_FILENO, "\n");
 }
 
 bool notes_on() { return machine.notes; }
@@ -465,6 +481,7 @@ void console_output(char c) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
         machine.console_out += c;
+        machine.console_line_open = c != '\n';
         if (machine.console_out.size() >= console_flush_threshold) flush_console();
     }
     if (machine.console_charset == charset::utf8 && is_graphics(machine.mode))
@@ -567,6 +584,12 @@ std::string take_console_output() {
     std::string out;
     out.swap(machine.console_out);
     return out;
+}
+
+std::string take_notes() {
+    std::string notes;
+    notes.swap(machine.notes_out);
+    return notes;
 }
 
 void set_keys(std::string_view keys) {

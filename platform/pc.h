@@ -116,13 +116,28 @@ stream* standard_input();
 // the snapshot's or the transcript's file makes that output refused: it is
 // not written, and the run ends with status 1.
 stream* open_file(const char* name);
+// Why the last open_file that failed did: the system's errno value (EISDIR
+// for a folder, ENXIO for a console device the process does not have).
+int last_open_error();
+// True when a file of that name exists and is not a folder; nothing is
+// opened (a named pipe does not block).
+bool file_exists(const char* name);
+// True when the stream reads from a terminal, where a person types it.
+bool is_terminal(const stream* s);
 // Reads one line into buffer (at most size - 1 characters and a zero): a
 // carriage return is dropped, a line feed ends the line and stays in it,
 // Ctrl-Z ends the input (nothing after it is ever read). Returns the number
 // of characters stored, or -1 at the end of the input (and for a buffer of
 // fewer than 2 bytes). Stored NUL bytes are counted. A longer line comes in
-// pieces of size - 1 characters.
+// pieces of size - 1 characters. Before it waits for a terminal, pending
+// console output is written out, so that the person sees it first.
 int read_line(stream* s, char* buffer, int size);
+// Whether the input goes on, without taking any of it: true when something
+// other than blanks, tabs and line ends comes before the end of the input
+// (or Ctrl-Z) in what the stream holds, or, when it holds nothing more, in
+// what one more read brings; also true when all it holds is white space.
+// A terminal is never waited for: there only what the stream holds counts.
+bool more_input(stream* s);
 // Reads one character, without echo, with the same text rules (carriage
 // returns dropped, Ctrl-Z the end); -1 at the end of the input. On the
 // standard input or the console device it is a key wait: in a graphics mode
@@ -166,7 +181,9 @@ void write_error(std::string_view message);
 
 // A note for the user on standard error: "kurvo: ", the text and a line end,
 // through write_error. KURVO_NOTES=off silences every note (and notes_on()
-// is then false); any other value, or none, keeps them.
+// is then false); any other value, or none, keeps them. When the console
+// has left a line open on a terminal that standard error shows too, the
+// note begins on a line of its own.
 void write_note(std::string_view text);
 bool notes_on();
 
@@ -186,10 +203,12 @@ struct view;
 // KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT, KURVO_NOTES, KURVO_CHARSET),
 // attaches the view the screen is shown on (the caller's choice; nullptr,
 // the null view, runs headless), runs entry, and finishes: snapshot if still
-// in graphics mode, flush, transcript, terminal restored. Returns the exit
-// status for main: 1 in place of 0 when an output file or the standard
-// output could not be written (a reader of the standard output that went
-// away is no error). SIGPIPE and SIGXFSZ are ignored while it runs.
+// in graphics mode, flush, transcript, terminal restored; when the
+// standard output is a terminal and the console left its last line open, a
+// line end there (as DOS gave one before its prompt; it is not part of the
+// console's bytes). Returns the exit status for main: 1 in place of 0 when an output file or the
+// standard output could not be written (a reader of the standard output that went away is no
+// error). SIGPIPE and SIGXFSZ are ignored while it runs.
 //
 // A setting unset or empty takes its default. One of a few words
 // (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE
@@ -207,13 +226,17 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
 namespace testing {
 
 // Back to the power-on state, headless and isolated from the process: text
-// mode, frame buffer clear, cursor at 0,0, console output captured (not
-// written to stdout), empty standard input, no keys, empty environment,
-// a PC with DOS 3.30, no snapshot, no transcript, the cp437 charset.
+// mode, frame buffer clear, cursor at 0,0, console output and notes
+// captured (not written to stdout and stderr), empty standard input, no
+// keys, empty environment, a PC with DOS 3.30, no snapshot, no transcript,
+// the cp437 charset.
 void reset();
 
 // Everything written to the console since the last call.
 std::string take_console_output();
+// The notes written since the last call: under test they are kept here,
+// not written to standard error.
+std::string take_notes();
 // The standard input reads these bytes.
 void set_standard_input(std::string_view bytes);
 // Key waits take these keys, one each; when they run out, waits return -1.

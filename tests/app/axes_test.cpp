@@ -276,6 +276,19 @@ TEST_F(axes_test, log_labels_are_powers_of_ten) {
               (std::vector<std::string>{"1e1", "1e0", "1e-1", "1e-2", "1e0", "1e1", "1e2", "1e3"}));
 }
 
+// Data from 0.11 to 0.2 lie in the decade below 1: the top limit is the
+// ceiling of a small negative logarithm, minus zero, and its label is the
+// power of ten 1e0.
+TEST_F(axes_test, the_decade_of_exponent_minus_zero_is_labelled_1e0) {
+    start("4", 0.225, 1.0, 0.03888, 0.648, 0.0, 3.0, std::log10(0.11), std::log10(0.2), true, 1, 1);
+    ASSERT_TRUE(std::signbit(app::y_axis.max) && app::y_axis.max == 0.0)
+        << "the case must reach the exponent minus zero";
+    app::draw_axes(1, 1, 0.775, 0.60912);
+    std::vector<std::string> written;
+    for (const auto& t : texts) written.push_back(t.text);
+    EXPECT_EQ(written, (std::vector<std::string>{"1e0", "1e-1", "1e0", "1e1", "1e2", "1e3"}));
+}
+
 // Label values are accumulated by repeated addition: an axis whose limit is
 // a hair off a whole step reaches its zero tick a hair below zero.
 TEST_F(axes_test, a_zero_tick_a_hair_below_zero_is_labelled_0) {

@@ -3,6 +3,7 @@
 // console device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -129,10 +130,23 @@ const limits_case limits_cases[] = {
     {"log limits", {"-yl", "10", "1e4"}, "1 5\n", 1, 1, 1, 4},
     // After -t the x options and the first column are the vertical axis.
     {"transposed", {"-x", "0", "10", "-t"}, "1 20\n2 30\n", 20, 30, 0, 10},
-    // No points: the data limits stay at their start values.
-    {"empty input", {}, "", 1e50, -1e50, 1e50, -1e50},
-    {"only comments", {"-y", "0", "1"}, ";\n\n", 1e50, -1e50, 0, 1},
+    // The extremes start at the first point, whatever its magnitude.
+    {"beyond 1e50", {}, "1e51 1\n1.5e51 2\n", 1e51, 1.5e51, 1, 2},
+    {"one point at 1e300", {}, "1e300 -1e300\n", 1e300, 1e300, -1e300, -1e300},
+    {"all below -1e50", {}, "-1e60 -3e70\n-2e60 -1e70\n", -2e60, -1e60, -3e70, -1e70},
+    // No points: the data limits stay at their start values, beyond every
+    // number.
+    {"empty input", {}, "", HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL},
+    {"only comments", {"-y", "0", "1"}, ";\n\n", HUGE_VAL, -HUGE_VAL, 0, 1},
 };
+
+// Equal when the expected value is infinite, else near it.
+void expect_limit(double actual, double expected) {
+    if (std::isinf(expected))
+        EXPECT_EQ(actual, expected);
+    else
+        EXPECT_NEAR(actual, expected, 1e-12 * std::fmax(1.0, std::fabs(expected)));
+}
 
 TEST_F(read_data_test, completes_the_limits) {
     for (const limits_case& c : limits_cases) {
@@ -140,11 +154,29 @@ TEST_F(read_data_test, completes_the_limits) {
         start_over(c.data);
         ASSERT_FALSE(read_data(c.arguments)) << platform::testing::take_console_output();
         const app::plot_settings& s = app::settings;
-        EXPECT_NEAR(s.x_min, c.x_min, 1e-12);
-        EXPECT_NEAR(s.x_max, c.x_max, 1e-12);
-        EXPECT_NEAR(s.y_min, c.y_min, 1e-12);
-        EXPECT_NEAR(s.y_max, c.y_max, 1e-12);
+        expect_limit(s.x_min, c.x_min);
+        expect_limit(s.x_max, c.x_max);
+        expect_limit(s.y_min, c.y_min);
+        expect_limit(s.y_max, c.y_max);
     }
+}
+
+// A line that does not read as its numbers is still a point, as it always
+// was; the note about it goes beside the console, never onto it.
+TEST_F(read_data_test, a_line_that_is_not_its_numbers_earns_a_note_beside_the_console) {
+    platform::testing::set_standard_input("x;y\n1;2\n");
+    EXPECT_FALSE(read_data({}));
+    const app::plot_settings& s = app::settings;
+    ASSERT_EQ(s.last_point, 1);
+    EXPECT_EQ(s.x_values[1], 1.0);
+    EXPECT_EQ(s.y_values[1], 0.0);
+    EXPECT_EQ(platform::testing::take_console_output(), "");
+    const std::string notes = platform::testing::take_notes();
+    EXPECT_EQ(notes.rfind("kurvo: standard input:1: \"x;y\" is not two numbers", 0), 0u) << notes;
+    EXPECT_NE(notes.find("kurvo: standard input:2: \"1;2\" is not two numbers; read as the point "
+                         "(1, 0); for fields separated by ';'"),
+              std::string::npos)
+        << notes;
 }
 
 TEST_F(read_data_test, an_empty_input_has_no_last_point) {

@@ -516,8 +516,13 @@ TEST(complete_empty_limits, no_points_give_0_and_1_where_the_data_would_have_giv
         double min, max;
     };
     const empty_case cases[] = {
-        {-1, 0, 1e50, -1e50, 0.0, 1.0}, {-1, 1, 3.0, -1e50, 3.0, 1.0},
-        {-1, 2, -5.0, 5.0, -5.0, 5.0},  {-1, 3, -5.0, 5.0, -5.0, 5.0},
+        {-1, 0, 1e50, -1e50, 0.0, 1.0},
+        {-1, 1, 3.0, -1e50, 3.0, 1.0},
+        // What data input leaves without points: the extremes' start values.
+        {-1, 0, HUGE_VAL, -HUGE_VAL, 0.0, 1.0},
+        {-1, 1, 3.0, -HUGE_VAL, 3.0, 1.0},
+        {-1, 2, -5.0, 5.0, -5.0, 5.0},
+        {-1, 3, -5.0, 5.0, -5.0, 5.0},
         {0, 0, 2.0, 2.0, 2.0, 2.0},  // one point: its limits stay
     };
     for (const auto& c : cases) {

@@ -4,7 +4,10 @@
 // with one of two sound outcomes: an error is a clear message on the text
 // screen before graphics mode, status 1 and no picture; a surprising but
 // valid input gives a picture (the snapshot) and status 0. Never a crash, a
-// hang, a sanitizer report or a stray word on standard error.
+// hang, a sanitizer report or a stray word on standard error: with notes
+// off it stays empty, and with notes on it holds only well-formed notes,
+// while the console, the picture, the transcript and the status stay the
+// same. (What each note says is the notes table's, notes_test.cpp.)
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -440,6 +443,32 @@ void PrintTo(const bad_input_case& c, std::ostream* os) { *os << c.name; }
 
 class bad_input : public testing::TestWithParam<bad_input_case> {};
 
+// What a run left: its result, and the snapshot and transcript it wrote
+// ("" when none).
+struct run_outputs {
+    run_result result;
+    std::string snapshot, transcript;
+    bool snapshot_written = false;
+};
+
+// Every line of err is a note: "kurvo: ", printable text (the words of the
+// input with their control bytes made visible) and a line end; a bounded
+// number of bounded lines.
+void expect_only_notes(const std::string& err) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t end = err.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "a note without its line end: " << err.substr(at);
+        const std::string line = err.substr(at, end - at);
+        EXPECT_EQ(line.rfind("kurvo: ", 0), 0u) << line;
+        EXPECT_LT(line.size(), 800u) << line;
+        for (unsigned char b : line) EXPECT_FALSE(b < 0x20 || b == 0x7F) << line;
+        ++lines;
+        at = end + 1;
+    }
+    EXPECT_LE(lines, 40u) << err;
+}
+
 TEST_P(bad_input, ends_soundly) {
     const bad_input_case& c = GetParam();
     const std::string dir = scratch_dir();
@@ -472,13 +501,25 @@ TEST_P(bad_input, ends_soundly) {
         break;
     }
     options.args.insert(options.args.end(), c.args.begin(), c.args.end());
-    const std::string snapshot = dir + "/snapshot.png";
-    const std::string transcript = dir + "/transcript.txt";
-    options.env = {"GRAPHICS=4", "KURVO_SNAPSHOT=" + snapshot, "KURVO_TRANSCRIPT=" + transcript};
     options.time_limit = 5.0;  // a hang detector, not a timing
     options.address_space_limit = address_space_limit;
 
-    const run_result r = run_kurvo(options);
+    // The case runs with notes off, then on: the notes are all that differs.
+    auto run = [&](bool notes) {
+        const std::string prefix = dir + (notes ? "/notes-" : "/quiet-");
+        run_options o = options;
+        o.env = {"GRAPHICS=4", "KURVO_SNAPSHOT=" + prefix + "snapshot.png",
+                 "KURVO_TRANSCRIPT=" + prefix + "transcript.txt"};
+        if (!notes) o.env.push_back("KURVO_NOTES=off");
+        run_outputs outputs;
+        outputs.result = run_kurvo(o);
+        outputs.snapshot_written = file_exists(prefix + "snapshot.png");
+        outputs.snapshot = read_file(prefix + "snapshot.png");
+        outputs.transcript = read_file(prefix + "transcript.txt");
+        return outputs;
+    };
+    const run_outputs quiet = run(false);
+    const run_result& r = quiet.result;
     if (r.status == end_to_end::unprivileged_cannot_run) {
         GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
     }
@@ -489,10 +530,10 @@ TEST_P(bad_input, ends_soundly) {
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out.substr(0, 200);
     if (c.expected == outcome::picture) {
         EXPECT_EQ(r.status, 0) << r.out.substr(0, 500);
-        EXPECT_EQ(read_file(snapshot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(quiet.snapshot.substr(0, 8), "\x89PNG\r\n\x1a\n");
     } else {
         EXPECT_EQ(r.status, 1);
-        EXPECT_FALSE(file_exists(snapshot)) << "graphics mode was entered";
+        EXPECT_FALSE(quiet.snapshot_written) << "graphics mode was entered";
     }
     if (!c.message.empty()) {
         const std::string message = replace_all(c.message, "{file}", data_path);
@@ -500,8 +541,18 @@ TEST_P(bad_input, ends_soundly) {
             << "expected: " << message.substr(0, 300) << "\ngot: " << r.out.substr(0, 600);
     }
     if (!c.drawn_text.empty()) {
-        EXPECT_NE(read_file(transcript).find(c.drawn_text), std::string::npos);
+        EXPECT_NE(quiet.transcript.find(c.drawn_text), std::string::npos);
     }
+
+    const run_outputs noted = run(true);
+    ASSERT_FALSE(noted.result.timed_out) << "no end within " << options.time_limit << " s";
+    EXPECT_LT(noted.result.max_rss_kb, resident_limit_kb);
+    EXPECT_EQ(noted.result.status, r.status);
+    EXPECT_TRUE(noted.result.out == r.out) << "the console differs with notes on";
+    EXPECT_EQ(noted.snapshot_written, quiet.snapshot_written);
+    EXPECT_TRUE(noted.snapshot == quiet.snapshot) << "the picture differs with notes on";
+    EXPECT_TRUE(noted.transcript == quiet.transcript) << "the transcript differs with notes on";
+    expect_only_notes(noted.result.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(all, bad_input, testing::ValuesIn(bad_input_cases()),

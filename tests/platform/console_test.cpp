@@ -1,6 +1,9 @@
 // Console text, the environment block, line reading, files and key waits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -180,6 +183,49 @@ TEST_F(console, line_reading_with_small_or_no_buffers) {
     EXPECT_EQ(std::string(buffer), "bc\n");
 }
 
+// Whether more input follows is told without taking any of it.
+TEST_F(console, more_input_is_seen_without_taking_it) {
+    struct more_case {
+        const char* bytes;
+        bool more;  // after the first line
+    };
+    const more_case cases[] = {
+        {"1 2\n3 4\n", true},
+        {"1 2\n", false},
+        {"1 2\n\x1A"
+         "3 4\n",
+         false},
+        {"1 2\n  ;\n", true},
+        {"1 2\n \t\n", true},
+        {"1 2", false},
+    };
+    for (const more_case& c : cases) {
+        platform::stream* s = platform::open_file(make_file(c.bytes).c_str());
+        char line[200];
+        ASSERT_GT(platform::read_line(s, line, sizeof line), 0) << c.bytes;
+        EXPECT_EQ(platform::more_input(s), c.more) << c.bytes;
+        EXPECT_EQ(platform::more_input(s), c.more) << c.bytes << " (asked twice)";
+        std::string rest;
+        while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
+        const std::string whole = c.bytes;
+        const std::size_t first_end = whole.find('\n');
+        const std::string expected =
+            first_end == std::string::npos ? "" : whole.substr(first_end + 1);
+        EXPECT_EQ(rest, expected.substr(0, expected.find('\x1A'))) << "nothing was taken";
+    }
+    // Past the end of a buffer's worth, one more read is looked at.
+    platform::stream* s = platform::open_file(make_file(std::string(65536, 'x') + "\n5").c_str());
+    char line[200];
+    for (int k = 0; k < 65536 / 199 + 1; ++k) platform::read_line(s, line, sizeof line);
+    EXPECT_TRUE(platform::more_input(s));
+    std::string rest;
+    while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
+    EXPECT_EQ(rest.back(), '5');
+    platform::testing::set_standard_input("");
+    EXPECT_FALSE(platform::more_input(platform::standard_input()));
+    EXPECT_FALSE(platform::more_input(nullptr));
+}
+
 TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
     platform::testing::set_standard_input(
         std::string("a\r\nb\x1A"
@@ -194,8 +240,41 @@ TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
 
 TEST_F(console, files_that_cannot_be_opened) {
     EXPECT_EQ(platform::open_file("/nonexistent/kurvo/data.txt"), nullptr);
+    EXPECT_EQ(platform::last_open_error(), ENOENT);
     EXPECT_EQ(platform::open_file("/tmp"), nullptr) << "a folder is not a data file";
+    EXPECT_EQ(platform::last_open_error(), EISDIR);
     EXPECT_EQ(platform::open_file(nullptr), nullptr);
+    EXPECT_EQ(platform::open_file("/dev/con"), nullptr) << "no terminal after reset";
+    EXPECT_EQ(platform::last_open_error(), ENXIO);
+    // Root reads a file whatever its permissions.
+    if (::geteuid() != 0) {
+        const std::string path = make_file("1 2\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_EQ(platform::open_file(path.c_str()), nullptr);
+        EXPECT_EQ(platform::last_open_error(), EACCES);
+    }
+}
+
+TEST_F(console, notes_under_test_are_kept_apart_from_the_console) {
+    platform::console_write("console\n");
+    platform::write_note("one");
+    platform::write_note("two");
+    EXPECT_EQ(platform::testing::take_console_output(), "console\n");
+    EXPECT_EQ(platform::testing::take_notes(), "kurvo: one\nkurvo: two\n");
+    EXPECT_EQ(platform::testing::take_notes(), "");
+}
+
+TEST_F(console, a_file_exists_when_it_is_there_and_no_folder) {
+    EXPECT_TRUE(platform::file_exists(make_file("").c_str()));
+    EXPECT_FALSE(platform::file_exists("/tmp"));
+    EXPECT_FALSE(platform::file_exists("/nonexistent/kurvo/data.txt"));
+    EXPECT_FALSE(platform::file_exists(nullptr));
+}
+
+TEST_F(console, streams_under_test_are_no_terminals) {
+    EXPECT_FALSE(platform::is_terminal(platform::standard_input()));
+    EXPECT_FALSE(platform::is_terminal(platform::open_file(make_file("1").c_str())));
+    EXPECT_FALSE(platform::is_terminal(nullptr));
 }
 
 TEST_F(console, console_device_is_the_terminal_stand_in_or_nothing) {
