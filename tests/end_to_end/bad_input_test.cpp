@@ -56,6 +56,10 @@ struct bad_input_case {
     std::string message;
     // Must appear in the transcript of the console (text drawn on the screen).
     std::string drawn_text;
+    // The data file's name in the test's folder, and whether it is left
+    // unwritten (a file that is not there).
+    std::string file_name = "data.txt";
+    bool file_missing = false;
 };
 
 std::string repeat(const std::string& s, size_t count) {
@@ -86,6 +90,12 @@ std::vector<std::string> numbers(int from, int to) {
     std::vector<std::string> v;
     for (int i = from; i <= to; ++i) v.push_back(std::to_string(i));
     return v;
+}
+
+// An option followed by the words given.
+std::vector<std::string> option_with(const std::string& option, std::vector<std::string> words) {
+    words.insert(words.begin(), option);
+    return words;
 }
 
 // What the C library prints for one double: the reference for a message
@@ -285,7 +295,7 @@ std::vector<bad_input_case> bad_input_cases() {
          error,
          "file {file} not found\n",
          ""},
-        {"file_name_with_percent", {}, "", file, picture, "", ""},
+        {"file_name_with_percent", {}, "", file, picture, "", "", "%s%n%d.txt"},
 
         // Texts of 10 kB full of printf directives and escape bytes: written
         // as they are, never used as a format.
@@ -305,17 +315,21 @@ std::vector<bad_input_case> bad_input_cases() {
          picture,
          "",
          nasty_text.substr(0, 150)},
-        {"long_nasty_file_name_missing", {}, "", file, error, "file {file} not found\n", ""},
-
-        // Curve styles: the 201st number after -m is an argument of its own.
-        {"curve_styles_300",
+        {"long_nasty_file_name_missing",
          {},
-         two_points,
+         "",
          file,
          error,
-         help_after("201 isn't a legal argument \n\n"),
+         "file {file} not found\n",
+         "",
+         repeat("%n%s", 50),
+         true},
+
+        // Curve styles: the 201st number after -m is an argument of its own.
+        {"curve_styles_300", option_with("-m", numbers(1, 300)), two_points, file, error,
+         help_after("201 isn't a legal argument \n\n"), ""},
+        {"curve_styles_200", option_with("-m", numbers(-100, 99)), two_points, file, picture, "",
          ""},
-        {"curve_styles_200", {}, two_points, file, picture, "", ""},
         {"curve_styles_extreme",
          {"-m", "99999999999", "-99999999999", "0", "-32768", "32767"},
          two_points,
@@ -358,14 +372,10 @@ std::vector<bad_input_case> bad_input_cases() {
         {"huge_grid_style", {"-g", "99999999999999999999"}, two_points, file, picture, "", ""},
         {"negative_grid_style", {"-g", "-7"}, two_points, file, picture, "", ""},
         // More words than a 16-bit count holds.
-        {"seventy_thousand_options", {}, two_points, file, picture, "", ""},
-        {"seventy_thousand_numbers",
-         {},
-         two_points,
-         file,
-         error,
-         help_after("1 isn't a legal argument \n\n"),
-         ""},
+        {"seventy_thousand_options", std::vector<std::string>(70000, "-b"), two_points, file,
+         picture, "", ""},
+        {"seventy_thousand_numbers", option_with("-x", std::vector<std::string>(70000, "1")),
+         two_points, file, error, help_after("1 isn't a legal argument \n\n"), ""},
         {"huge_abscissa_step",
          {"-a", "1e308", "-1e308"},
          "1\n2\n3\n4\n",
@@ -394,20 +404,6 @@ std::vector<bad_input_case> bad_input_cases() {
                          "",
                          ""});
 
-    for (auto& c : cases) {
-        if (c.name == "curve_styles_300") {
-            c.args = {"-m"};
-            for (auto& n : numbers(1, 300)) c.args.push_back(n);
-        } else if (c.name == "curve_styles_200") {
-            c.args = {"-m"};
-            for (auto& n : numbers(-100, 99)) c.args.push_back(n);
-        } else if (c.name == "seventy_thousand_options") {
-            c.args.assign(70000, "-b");
-        } else if (c.name == "seventy_thousand_numbers") {
-            c.args.assign(70001, "1");
-            c.args[0] = "-x";
-        }
-    }
     return cases;
 }
 
@@ -472,14 +468,12 @@ void expect_only_notes(const std::string& err) {
 TEST_P(bad_input, ends_soundly) {
     const bad_input_case& c = GetParam();
     const std::string dir = scratch_dir();
-    std::string data_path = dir + "/data.txt";
-    if (c.name == "file_name_with_percent") data_path = dir + "/%s%n%d.txt";
-    if (c.name == "long_nasty_file_name_missing") data_path = dir + "/" + repeat("%n%s", 50);
+    std::string data_path = dir + "/" + c.file_name;
 
     run_options options;
     switch (c.via) {
     case data_via::file:
-        if (c.name != "long_nasty_file_name_missing") write_file(data_path, c.data);
+        if (!c.file_missing) write_file(data_path, c.data);
         options.args.push_back(data_path);
         break;
     case data_via::standard_input:
