@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/end_to_end/run_kurvo.h"
@@ -55,9 +56,13 @@ terminal_session run_at_terminal(const std::string& notes, const std::string& ex
         gather(25);
     session.before_typing = session.shown;
     (void)!::write(master, typed.data(), typed.size());
+    // The end is awaited by the clock: once the program has closed the
+    // terminal, reading it fails at once, and a sanitizer build may still
+    // take a while to exit.
     int status = 0;
-    for (int tries = 0; tries < 1000; ++tries) {
-        while (gather(5)) {}
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!gather(5)) ::usleep(5000);
         if (::waitpid(child, &status, WNOHANG) == child) {
             session.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
