@@ -19,6 +19,7 @@
 #include "output_fixture.h"
 #include "package/package.h"
 #include "platform/pc.h"
+#include "tests/support/frame_picture.h"
 
 namespace output_test {
 namespace {
@@ -269,28 +270,11 @@ TEST_F(marker_test, strokes_at_the_ends_of_the_16_bit_range_keep_within_it) {
 
 // Rows y0..y1, columns x0..x1 of the frame buffer: '#' lit, '.' dark.
 std::string picture(int x0, int y0, int x1, int y1) {
-    const bool two_bits = driver::device.dev_width == 320;
-    const uint8_t* buffer = platform::frame_buffer();
-    std::string out;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const int offset = platform::row_offset(y);
-            const bool lit = two_bits ? ((buffer[offset + x / 4] >> (6 - 2 * (x % 4))) & 3) != 0
-                                      : ((buffer[offset + x / 8] >> (7 - x % 8)) & 1) != 0;
-            out += lit ? '#' : '.';
-        }
-        out += '\n';
-    }
-    return out;
+    const int16_t mode = driver::device.dev_width == 320 ? 4 : 6;
+    return support::frame_art(mode, x0, y0, x1, y1);
 }
 
-int lit_pixels() {
-    int count = 0;
-    for (int i = 0; i < platform::frame_buffer_size; ++i) {
-        for (int bit = 0; bit < 8; ++bit) count += (platform::frame_buffer()[i] >> bit) & 1;
-    }
-    return count;
-}
+int lit_pixels() { return support::lit_bits(); }
 
 TEST_F(marker_test, a_box_on_the_frame_buffer) {
     start_real_surface("4");

@@ -12,6 +12,7 @@
 #include "output_fixture.h"
 #include "package/package.h"
 #include "platform/pc.h"
+#include "tests/support/frame_picture.h"
 
 namespace viewing_test {
 
@@ -36,9 +37,6 @@ protected:
 };
 
 // Pixel (x, y) of the 320-pixel modes' frame buffer: its 2-bit colour.
-inline int pixel_2bit(int x, int y) {
-    const uint8_t byte = platform::frame_buffer()[platform::row_offset(y) + x / 4];
-    return (byte >> (6 - 2 * (x % 4))) & 3;
-}
+inline int pixel_2bit(int x, int y) { return support::pixel(4, x, y); }
 
 }  // namespace viewing_test
