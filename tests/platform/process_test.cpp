@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -972,9 +973,12 @@ terminal_run run_on_terminal(int streams, void (*entry)(int, char**), const char
         result.shown_before_input = seen.find(expect_before_input) != std::string::npos;
     }
     if (!typed.empty()) (void)!::write(master, typed.data(), typed.size());
+    // The end is awaited by the clock: once the program has closed the
+    // terminal, reading it fails at once, however busy the machine is.
     int status = 0;
-    for (int tries = 0; tries < 400; ++tries) {
-        while (gather(5)) {}
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!gather(5)) ::usleep(5000);
         if (::waitpid(child, &status, WNOHANG) == child) {
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
