@@ -31,7 +31,7 @@ using end_to_end::run_result;
 using end_to_end::scratch_dir;
 using end_to_end::write_file;
 
-const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+using end_to_end::banner;
 
 // Where the data come from.
 enum class data_via {

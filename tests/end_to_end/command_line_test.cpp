@@ -15,7 +15,7 @@ using end_to_end::run_kurvo;
 using end_to_end::run_options;
 using input_test::help_screen;
 
-const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+using end_to_end::banner;
 
 // Runs kurvo with these words and standard input (none at all when empty).
 end_to_end::run_result run_with(const std::vector<std::string>& args, const std::string& data) {

@@ -38,7 +38,7 @@ using end_to_end::run_result;
 using end_to_end::scratch_dir;
 using end_to_end::write_file;
 
-const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+using end_to_end::banner;
 const std::string png_signature = "\x89PNG\r\n\x1a\n";
 const std::string data_points = "0 0\n1 3\n2 1\n";
 constexpr uid_t nobody = 65534;

@@ -19,7 +19,7 @@ namespace {
 
 using picture = support::png_picture;
 
-const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+using end_to_end::banner;
 
 struct plot_run {
     end_to_end::run_result result;

@@ -9,6 +9,9 @@
 
 namespace end_to_end {
 
+// The first line every run of kurvo writes on its console.
+inline const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+
 struct run_result {
     int status = -1;         // exit status, or 128 + signal
     std::string out;         // standard output

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+using end_to_end::banner;
 
 struct terminal_session {
     std::string before_typing;  // what the terminal showed before anything was typed
