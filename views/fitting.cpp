@@ -75,9 +75,7 @@ std::vector<span_range> axis_ranges(int source, int target) {
 }  // namespace
 
 std::vector<uint8_t> resample_max(const screen_image& screen, int width, int height) {
-    if (width <= 0 || height <= 0 || screen.width <= 0 || screen.height <= 0 ||
-        screen.index.size() < static_cast<size_t>(screen.width) * screen.height)
-        return {};
+    if (width <= 0 || height <= 0 || !screen_is_whole(screen)) return {};
     const auto columns = axis_ranges(screen.width, width);
     const auto rows = axis_ranges(screen.height, height);
     const size_t w = static_cast<size_t>(width);
@@ -147,10 +145,6 @@ void store_pixel(uint8_t* p, uint32_t value, int n) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Fills the memory with border and draws the width x height indices at
 // their middle, each index a cell_w x cell_h block; what does not fit is
 // cut off.
@@ -195,11 +189,6 @@ bool memory_is_whole(const pixel_memory& memory) {
     const int bpp = memory.bytes_per_pixel;
     return memory.pixels != nullptr && memory.width > 0 && memory.height > 0 && bpp >= 1 &&
            bpp <= 4 && memory.pitch >= memory.width * bpp;
-}
-
-bool screen_is_whole(const screen_image& screen) {
-    return screen.width > 0 && screen.height > 0 &&
-           screen.index.size() >= static_cast<size_t>(screen.width) * screen.height;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/view.h"
+#include "views/index_picture.h"
 
 namespace views {
 
@@ -22,6 +23,12 @@ struct pixel_shape {
     int height;
 };
 pixel_shape device_pixel_shape(const platform::screen_image& screen);
+
+// Whether the screen has a size and an index for every pixel; resampling
+// anything else gives nothing, and drawing it draws only the border.
+inline bool screen_is_whole(const platform::screen_image& screen) {
+    return picture_is_whole({screen.index, screen.width, screen.height});
+}
 
 // The size of the screen at scale 1 with its pixel shape applied:
 // 320x200 or 640x400.

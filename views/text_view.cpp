@@ -206,11 +206,8 @@ std::string write_grid(const cell_grid& grid, const std::array<platform::rgb, 4>
 
 std::string encode_text_view(const screen_image& screen, const text_view_layout& at,
                              text_symbols symbols, bool truecolor) {
-    const size_t area = static_cast<size_t>(std::max(0, screen.width)) *
-                        static_cast<size_t>(std::max(0, screen.height));
-    if (screen.width <= 0 || screen.height <= 0 || screen.index.size() < area ||
-        at.dots.width <= 0 || at.dots.height <= 0 || at.columns <= 0 || at.rows <= 0 ||
-        at.left < 0 || at.top < 0)
+    if (!screen_is_whole(screen) || at.dots.width <= 0 || at.dots.height <= 0 || at.columns <= 0 ||
+        at.rows <= 0 || at.left < 0 || at.top < 0)
         return {};
     const cell_pixels cell = symbol_cell(symbols);
     const int picture_columns = (at.dots.width + cell.across - 1) / cell.across;
@@ -224,7 +221,7 @@ std::string encode_text_view(const screen_image& screen, const text_view_layout&
     grid.cells.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows), {});
 
     screen_image rest = screen;
-    rest.index.resize(area);
+    rest.index.resize(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height));
     place_text(screen, at, cell, grid, rest.index);
     const std::vector<uint8_t> dots = resample_max(rest, at.dots.width, at.dots.height);
     for (int row = 0; row < picture_rows; ++row)
