@@ -26,8 +26,7 @@ struct text_at {
     std::string text;
 };
 
-// The screen of a graphics mode after the console wrote the texts and
-// draw (if given) drew over it, as the platform decodes it.
+// The texts written by the console, each from its cell, in order.
 inline void write_texts(const std::vector<text_at>& texts) {
     for (const text_at& t : texts) {
         platform::set_cursor_position(0, static_cast<int16_t>(t.row),
@@ -36,6 +35,8 @@ inline void write_texts(const std::vector<text_at>& texts) {
     }
 }
 
+// The screen of a graphics mode after the console wrote the texts and
+// draw (if given) drew over it, as the platform decodes it.
 inline screen_image drawn_screen(int16_t mode, const std::vector<text_at>& texts,
                                  const std::function<void()>& draw = {}) {
     platform::testing::reset();

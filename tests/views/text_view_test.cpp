@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
 #include "views/terminal_text.h"
 #include "tests/support/frame_picture.h"
 #include "tests/views/picture_cases.h"
@@ -20,8 +19,6 @@ namespace {
 
 using namespace views;
 using namespace view_test;
-
-// ------------------------------------------------------------ the screens
 
 // ------------------------------------------------------------------ text
 
@@ -147,17 +144,9 @@ TEST(TextView, EveryLitPixelBesideTheTextLandsInALitDot) {
     // written over it, at every terminal size, in both symbols.
     const std::vector<text_at> texts = {{0, 3, "Title"}, {12, 1, "0.5"}, {24, 30, "2.5"}};
     for (const int16_t mode : {int16_t{4}, int16_t{6}}) {
-        const screen_image busy = busy_screen(mode == 6 ? 640 : 320);
         const screen_image s = drawn_screen(mode, {}, [&] {
-            for (int y = 0; y < 200; ++y)
-                for (int x = 0; x < busy.width; ++x)
-                    support::set_pixel(mode, x, y,
-                                       busy.index[static_cast<size_t>(y) * busy.width + x]);
-            for (const text_at& t : texts) {
-                platform::set_cursor_position(0, static_cast<int16_t>(t.row),
-                                              static_cast<int16_t>(t.column));
-                platform::console_write(t.text);
-            }
+            paint_busy_screen(mode);
+            write_texts(texts);
         });
         for (const size_case size : terminal_sizes) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " in " + std::to_string(size.columns) +
