@@ -16,16 +16,16 @@ using namespace view_test;
 TEST(KittyStream, DecodesToTheSamePixelsInTheAdapterPalette) {
     for (const auto& c : picture_cases) {
         SCOPED_TRACE(c.name);
-        const indexed p = make_picture(c);
-        const std::string stream = encode_kitty({p.index, c.width, c.height}, p.palette, c.colors);
+        const screen_image p = make_screen(c.width, c.height, c.index);
+        const std::string stream = encode_kitty({p.index, p.width, p.height}, p.palette, p.colors);
         const png_picture png = decode_kitty(stream);
         ASSERT_TRUE(png.ok);
         EXPECT_EQ(png.width, c.width);
         EXPECT_EQ(png.height, c.height);
         EXPECT_TRUE(png.paletted);
-        EXPECT_EQ(png.bit_depth, c.colors == 2 ? 1 : 2);
-        ASSERT_EQ(png.palette.size(), static_cast<size_t>(c.colors));
-        for (int i = 0; i < c.colors; ++i)
+        EXPECT_EQ(png.bit_depth, p.colors == 2 ? 1 : 2);
+        ASSERT_EQ(png.palette.size(), static_cast<size_t>(p.colors));
+        for (int i = 0; i < p.colors; ++i)
             EXPECT_TRUE(
                 same_color(png.palette[static_cast<size_t>(i)], p.palette[static_cast<size_t>(i)]))
                 << "entry " << i;

@@ -17,8 +17,8 @@ using namespace view_test;
 TEST(SixelStream, DecodesToTheSamePixelsEachPaintedOnce) {
     for (const auto& c : picture_cases) {
         SCOPED_TRACE(c.name);
-        const indexed p = make_picture(c);
-        const std::string stream = encode_sixel({p.index, c.width, c.height}, p.palette, c.colors);
+        const screen_image p = make_screen(c.width, c.height, c.index);
+        const std::string stream = encode_sixel({p.index, p.width, p.height}, p.palette, p.colors);
         const sixel_image img = decode_sixel(stream);
         ASSERT_TRUE(img.complete);
         EXPECT_EQ(img.width, c.width);
@@ -31,7 +31,7 @@ TEST(SixelStream, DecodesToTheSamePixelsEachPaintedOnce) {
             ASSERT_EQ(img.paints[i], 1) << "pixel " << i;
             ASSERT_EQ(img.pixel[i], p.index[i]) << "pixel " << i;
         }
-        for (int r = 0; r < c.colors; ++r) {
+        for (int r = 0; r < p.colors; ++r) {
             const rgb want = p.palette[static_cast<size_t>(r)];
             const rgb got = img.registers[static_cast<size_t>(r)];
             // Sixel colours are whole percentages: within 1.5 of 255.

@@ -222,9 +222,7 @@ TEST(TextView, BrailleDotsAreThePicturesPixels) {
     // Without text, at one dot a pixel: each dot is the pixel under it.
     for (const auto& c : picture_cases) {
         SCOPED_TRACE(c.name);
-        const indexed p = make_picture(c);
-        screen_image s = make_screen(c.width, c.height, c.index);
-        s.palette = p.palette;
+        const screen_image s = make_screen(c.width, c.height, c.index);
         const int columns = (c.width + 1) / 2, rows = (c.height + 3) / 4;
         const text_view_layout at{{c.width, c.height}, 2, 1, columns + 4, rows + 2};
         const shown_view v = show(s, at);
@@ -232,7 +230,7 @@ TEST(TextView, BrailleDotsAreThePicturesPixels) {
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
                 wrong +=
-                    (v.dots.at(x, y) != -1) != (p.index[static_cast<size_t>(y) * c.width + x] != 0);
+                    (v.dots.at(x, y) != -1) != (s.index[static_cast<size_t>(y) * c.width + x] != 0);
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(v.terminal.at(1, 1).text, " ") << "nothing left of the picture";
     }
@@ -281,9 +279,7 @@ TEST(BlockStream, EachCellShowsTwoPixelsInTrueColour) {
     for (const auto& c : picture_cases) {
         if (c.width > 200) continue;
         SCOPED_TRACE(c.name);
-        const indexed p = make_picture(c);
-        screen_image s = make_screen(c.width, c.height, c.index);
-        s.palette = p.palette;
+        const screen_image s = make_screen(c.width, c.height, c.index);
         const int left = 3, top = 2;
         const int columns = left + c.width + 2, rows = top + c.height / 2 + 3;
         const std::string stream = encode_text_view(
@@ -293,14 +289,14 @@ TEST(BlockStream, EachCellShowsTwoPixelsInTrueColour) {
             for (int x = 0; x < c.width; ++x) {
                 const terminal_cell& cell = t.at(left + x, top + row);
                 ASSERT_EQ(cell.text, "\xe2\x96\x80") << x << "," << row;
-                const int upper = p.index[static_cast<size_t>(2 * row) * c.width + x];
+                const int upper = s.index[static_cast<size_t>(2 * row) * c.width + x];
                 // Below an odd last row is the background colour.
                 const int lower = 2 * row + 1 < c.height
-                                      ? p.index[static_cast<size_t>(2 * row + 1) * c.width + x]
+                                      ? s.index[static_cast<size_t>(2 * row + 1) * c.width + x]
                                       : 0;
-                ASSERT_EQ(cell.fg, packed(p.palette[static_cast<size_t>(upper)]))
+                ASSERT_EQ(cell.fg, packed(s.palette[static_cast<size_t>(upper)]))
                     << x << "," << row;
-                ASSERT_EQ(cell.bg, packed(p.palette[static_cast<size_t>(lower)]))
+                ASSERT_EQ(cell.bg, packed(s.palette[static_cast<size_t>(lower)]))
                     << x << "," << row;
             }
         // Nothing left of or above the picture, and colours end with each row.
