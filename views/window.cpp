@@ -183,7 +183,13 @@ int pc_key(const SDL_Keysym& k) {
     return key;
 }
 
-void close_window();
+// Closes the window if one is open. When the person closes it, it goes at
+// once, and the waits still to come in graphics mode answer at once.
+void close_window() {
+    if (win.window != nullptr) sdl.destroy_window(win.window);
+    win.window = nullptr;
+    win.shown = {};
+}
 
 bool open_window(int16_t mode, bool report) {
     close_window();  // a window still open from an earlier graphics mode
@@ -250,13 +256,6 @@ bool open_window(int16_t mode, bool report) {
     return true;
 }
 
-// The person closed the window: it goes at once, and the waits still to
-// come in graphics mode answer at once.
-void forget_window() {
-    if (win.window != nullptr) sdl.destroy_window(win.window);
-    win.window = nullptr;
-}
-
 bool open_reporting(int16_t mode) { return open_window(mode, true); }
 
 int await_window_key(const screen_image& screen) {
@@ -267,11 +266,11 @@ int await_window_key(const screen_image& screen) {
     while (sdl.wait_event(&e) != 0) {
         switch (e.type) {
         case SDL_QUIT:
-            forget_window();
+            close_window();
             return -1;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                forget_window();
+                close_window();
                 return -1;
             }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -293,12 +292,6 @@ int await_window_key(const screen_image& screen) {
         }
     }
     return -1;  // the event queue failed: nothing more can be answered here
-}
-
-void close_window() {
-    if (win.window != nullptr) sdl.destroy_window(win.window);
-    win.window = nullptr;
-    win.shown = {};
 }
 
 constexpr platform::view the_window_view{"window", open_reporting, await_window_key, close_window};
