@@ -12,9 +12,9 @@
 //
 // The views use the platform's public headers only: view.h (what a view is
 // and what it is shown), font.h (the glyphs, and the characters they stand
-// for), pc.h (standard error, terminal restorers), posix_io.h, png_writer.h
-// and int16_conversion.h; never platform/machine.h, and nothing of the
-// layers above the platform.
+// for), pc.h (standard error, terminal restorers), posix_io.h and
+// png_writer.h; never platform/machine.h, and nothing of the layers above
+// the platform.
 #pragma once
 
 #include "platform/view.h"
