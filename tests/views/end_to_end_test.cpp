@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "views/fitting.h"
 #include "tests/end_to_end/run_kurvo.h"
 #include "tests/views/test_support.h"
 #if KURVO_WINDOW_TESTS
