@@ -168,14 +168,12 @@ TEST(ViewImage, EnlargingTakesThePixelUnderEachCentre) {
     for (const auto& z : sizes) {
         const auto out = resample_max(s, z.width, z.height);
         ASSERT_EQ(out.size(), static_cast<size_t>(z.width) * z.height);
+        const auto want = view_test::enlarged_reference(s, z.width, z.height);
         for (int ty = 0; ty < z.height; ++ty)
-            for (int tx = 0; tx < z.width; ++tx) {
-                const int sx = static_cast<int>(std::floor((tx + 0.5) * 320 / z.width));
-                const int sy = static_cast<int>(std::floor((ty + 0.5) * 200 / z.height));
+            for (int tx = 0; tx < z.width; ++tx)
                 ASSERT_EQ(out[static_cast<size_t>(ty) * z.width + tx],
-                          s.index[static_cast<size_t>(sy) * 320 + sx])
+                          want[static_cast<size_t>(ty) * z.width + tx])
                     << z.width << "x" << z.height << " at " << tx << "," << ty;
-            }
     }
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -167,21 +166,6 @@ std::function<bool(const std::string&)> blocks_done(size_t cells) {
     };
 }
 
-// The picture a terminal shows the busy screen as, enlarged to width x
-// height by taking the pixel under each target pixel's centre.
-std::vector<uint8_t> enlarged_busy(int screen_width, int width, int height) {
-    const screen_image s = busy_screen(screen_width);
-    std::vector<uint8_t> out(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int sx = static_cast<int>(std::floor((x + 0.5) * s.width / width));
-            const int sy = static_cast<int>(std::floor((y + 0.5) * s.height / height));
-            out[static_cast<size_t>(y) * width + x] =
-                s.index[static_cast<size_t>(sy) * s.width + sx];
-        }
-    return out;
-}
-
 void expect_terminal_put_back(const pty_result& r, pty_size size = {80, 24, 0, 0}) {
     ASSERT_FALSE(r.timed_out) << ::testing::PrintToString(r.output.substr(0, 300));
     const size_t alternate = r.output.find("\x1b[?1049h");
@@ -227,7 +211,7 @@ TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
     ASSERT_TRUE(img.complete);
     ASSERT_EQ(img.width, 736);
     ASSERT_EQ(img.height, 460);
-    const auto want = enlarged_busy(320, 736, 460);
+    const auto want = enlarged_reference(busy_screen(320), 736, 460);
     int wrong = 0;
     for (size_t i = 0; i < want.size(); ++i) wrong += img.pixel[i] != want[i] || img.paints[i] != 1;
     EXPECT_EQ(wrong, 0);
@@ -258,7 +242,7 @@ TEST(TerminalRun, KittyPictureOf640ModeWithTallPixels) {
     ASSERT_TRUE(png.ok);
     ASSERT_EQ(png.width, 736);
     ASSERT_EQ(png.height, 460);
-    EXPECT_EQ(png.index, enlarged_busy(640, 736, 460));
+    EXPECT_EQ(png.index, enlarged_reference(busy_screen(640), 736, 460));
 }
 
 TEST(TerminalRun, HalfBlocksPictureFitsTheCellsAndKeepsTheFrame) {
@@ -281,8 +265,8 @@ TEST(TerminalRun, HalfBlocksPictureFitsTheCellsAndKeepsTheFrame) {
             EXPECT_EQ(t.at(1, row).text, " ");
             EXPECT_EQ(t.at(78, row).text, " ");
         }
-        // Every cell is the resampled screen.
-        const auto want = resample_max(busy_screen(320), 76, 48);
+        // Every cell is the shrunk screen.
+        const auto want = shrunk_reference(busy_screen(320), 76, 48);
         int wrong = 0;
         for (int row = 0; row < 24; ++row)
             for (int x = 0; x < 76; ++x) {

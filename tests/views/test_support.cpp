@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +65,52 @@ screen_image busy_screen(int width) {
 
 void paint_busy_screen(int16_t mode) {
     support::set_picture(mode, busy_screen(mode == 6 ? 640 : 320).index);
+}
+
+namespace {
+
+// The screen pixel under the centre of target pixel t of target, along an
+// axis of source pixels.
+int under_centre(int t, int target, int source) {
+    return static_cast<int>(std::floor((t + 0.5) * source / target));
+}
+
+}  // namespace
+
+std::vector<uint8_t> enlarged_reference(const screen_image& s, int width, int height) {
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[static_cast<size_t>(y) * width + x] =
+                s.index[static_cast<size_t>(under_centre(y, height, s.height)) * s.width +
+                        under_centre(x, width, s.width)];
+    return out;
+}
+
+std::vector<uint8_t> shrunk_reference(const screen_image& s, int width, int height) {
+    // The screen pixels [first, last) target pixel t stands for.
+    auto stands_for = [](int t, int target, int source, int& first, int& last) {
+        if (target >= source) {
+            first = under_centre(t, target, source);
+            last = first + 1;
+        } else {
+            first = t * source / target;
+            last = (t + 1) * source / target;
+        }
+    };
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height);
+    for (int ty = 0; ty < height; ++ty)
+        for (int tx = 0; tx < width; ++tx) {
+            int x0, x1, y0, y1;
+            stands_for(tx, width, s.width, x0, x1);
+            stands_for(ty, height, s.height, y0, y1);
+            uint8_t most = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    most = std::max(most, s.index[static_cast<size_t>(y) * s.width + x]);
+            out[static_cast<size_t>(ty) * width + tx] = most;
+        }
+    return out;
 }
 
 // ------------------------------------------------------------------- sixel

@@ -44,6 +44,17 @@ screen_image busy_screen(int width);
 // The busy screen of the current graphics mode written into video memory.
 void paint_busy_screen(int16_t mode);
 
+// Plain references for a screen resampled to width x height, for checking
+// resample_max and the pictures the views show.
+// Enlarged: each target pixel is the screen pixel under its centre.
+std::vector<uint8_t> enlarged_reference(const screen_image& s, int width, int height);
+// Shrunk: each target pixel is the highest index of the screen pixels it
+// stands for. Along an axis of S screen pixels shrunk to T, target pixel t
+// stands for the pixels from t S / T up to (t + 1) S / T, so that each
+// screen pixel counts once; along an axis that is enlarged (the height of
+// the 640-pixel screen in a window), for the pixel under its centre.
+std::vector<uint8_t> shrunk_reference(const screen_image& s, int width, int height);
+
 using support::same_color;
 
 // ------------------------------------------------------------------- sixel

@@ -167,34 +167,17 @@ std::vector<rgb> expected_window(int screen_width, int scale, int width, int hei
 }
 
 // The window's pixels expected for the busy screen shrunk to fit into
-// width x height: the largest picture at 16:10 that fits, centred, each of
-// its pixels the highest index of the screen pixels it stands for (on an
-// axis that is enlarged, the screen pixel under its middle).
+// width x height: the largest picture at 16:10 that fits, centred.
 std::vector<rgb> shrunk_window(int screen_width, int width, int height) {
     const platform::screen_image s = busy_screen(screen_width);
     const int w = std::min(width, height * 16 / 10), h = std::min(height, width * 10 / 16);
     const int left = (width - w) / 2, top = (height - h) / 2;
-    auto range = [](int t, int target, int source, int& first, int& last) {
-        if (target >= source) {
-            first = (2 * t + 1) * source / (2 * target);
-            last = first + 1;
-        } else {
-            first = t * source / target;
-            last = (t + 1) * source / target;
-        }
-    };
+    const std::vector<uint8_t> shrunk = shrunk_reference(s, w, h);
     std::vector<rgb> out(static_cast<size_t>(width) * height, rgb{0, 0, 0});
     for (int ty = 0; ty < h; ++ty)
-        for (int tx = 0; tx < w; ++tx) {
-            int x0, x1, y0, y1;
-            range(tx, w, s.width, x0, x1);
-            range(ty, h, s.height, y0, y1);
-            uint8_t most = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    most = std::max(most, s.index[static_cast<size_t>(y) * s.width + x]);
-            out[static_cast<size_t>(top + ty) * width + left + tx] = s.palette[most];
-        }
+        for (int tx = 0; tx < w; ++tx)
+            out[static_cast<size_t>(top + ty) * width + left + tx] =
+                s.palette[shrunk[static_cast<size_t>(ty) * w + tx]];
     return out;
 }
 
