@@ -20,14 +20,14 @@ screen_image blank(int width) {
     return make_screen(width, 200, [](int, int) { return 0; });
 }
 
-TEST(ViewImage, PixelsAreSquareIn320AndTwiceAsTallIn640) {
+TEST(Fitting, PixelsAreSquareIn320AndTwiceAsTallIn640) {
     EXPECT_EQ(display_size(blank(320)).width, 320);
     EXPECT_EQ(display_size(blank(320)).height, 200);
     EXPECT_EQ(display_size(blank(640)).width, 640);
     EXPECT_EQ(display_size(blank(640)).height, 400);
 }
 
-TEST(ViewImage, WholeScaleIsTheLargestThatFits) {
+TEST(Fitting, WholeScaleIsTheLargestThatFits) {
     struct scale_case {
         int screen_width, width, height, scale;
     };
@@ -42,7 +42,7 @@ TEST(ViewImage, WholeScaleIsTheLargestThatFits) {
             << c.screen_width << " in " << c.width << "x" << c.height;
 }
 
-TEST(ViewImage, FitKeepsTheDeviceProportions) {
+TEST(Fitting, FitKeepsTheDeviceProportions) {
     // Both modes show 16:10 (320:200 square pixels, 640:400 tall ones).
     struct fit_case {
         int screen_width, width, height, cell_width, cell_height, fit_width, fit_height;
@@ -70,7 +70,7 @@ TEST(ViewImage, FitKeepsTheDeviceProportions) {
     }
 }
 
-TEST(ViewImage, FitNeverExceedsTheGridAndStaysCloseToTheProportions) {
+TEST(Fitting, FitNeverExceedsTheGridAndStaysCloseToTheProportions) {
     for (int width : {320, 640}) {
         const screen_image screen = blank(width);
         for (int w = 1; w < 300; w += 7)
@@ -92,7 +92,7 @@ TEST(ViewImage, FitNeverExceedsTheGridAndStaysCloseToTheProportions) {
     }
 }
 
-TEST(ViewImage, ShrinkingKeepsOnePixelLinesAndTheHigherColour) {
+TEST(Fitting, ShrinkingKeepsOnePixelLinesAndTheHigherColour) {
     const screen_image s = screen_from_art({
         "#.......",
         "........",
@@ -111,7 +111,7 @@ TEST(ViewImage, ShrinkingKeepsOnePixelLinesAndTheHigherColour) {
               "1111\n");
 }
 
-TEST(ViewImage, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
+TEST(Fitting, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
     // A one-pixel vertical line stays one column wide and a horizontal one
     // one row high, wherever they lie; nothing else is lit.
     for (int line = 0; line < 320; line += 13) {
@@ -138,7 +138,7 @@ TEST(ViewImage, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
     }
 }
 
-TEST(ViewImage, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
+TEST(Fitting, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
     std::mt19937 random(7);
     const screen_image s = make_screen(
         320, 200, [&](int, int) { return random() % 8 == 0 ? static_cast<int>(random() % 4) : 0; });
@@ -157,7 +157,7 @@ TEST(ViewImage, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
     }
 }
 
-TEST(ViewImage, EnlargingTakesThePixelUnderEachCentre) {
+TEST(Fitting, EnlargingTakesThePixelUnderEachCentre) {
     std::mt19937 random(11);
     const screen_image s =
         make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
@@ -177,7 +177,7 @@ TEST(ViewImage, EnlargingTakesThePixelUnderEachCentre) {
     }
 }
 
-TEST(ViewImage, ResampleRefusesWhatItCannotDo) {
+TEST(Fitting, ResampleRefusesWhatItCannotDo) {
     EXPECT_TRUE(resample_max(blank(320), 0, 10).empty());
     EXPECT_TRUE(resample_max(screen_image{}, 10, 10).empty());
     screen_image short_of_pixels = blank(320);
@@ -201,7 +201,7 @@ std::string memory_art(const std::vector<uint32_t>& m, int w, int h) {
 
 constexpr std::array<uint32_t, 4> test_colors{100, 101, 102, 103};
 
-TEST(ViewImage, DrawScaledCentresWholeMultiplesWithABorder) {
+TEST(Fitting, DrawScaledCentresWholeMultiplesWithABorder) {
     const screen_image s = screen_from_art({
         "1.2",
         ".3.",
@@ -218,7 +218,7 @@ TEST(ViewImage, DrawScaledCentresWholeMultiplesWithABorder) {
               "..........\n");
 }
 
-TEST(ViewImage, DrawScaledMakes640PixelsTwiceAsTall) {
+TEST(Fitting, DrawScaledMakes640PixelsTwiceAsTall) {
     std::mt19937 random(3);
     const screen_image s =
         make_screen(640, 200, [&](int, int) { return static_cast<int>(random() % 2); });
@@ -232,7 +232,7 @@ TEST(ViewImage, DrawScaledMakes640PixelsTwiceAsTall) {
                 << x << "," << y;
 }
 
-TEST(ViewImage, DrawScaledCutsOffWhatDoesNotFit) {
+TEST(Fitting, DrawScaledCutsOffWhatDoesNotFit) {
     // 320x200 at scale 1 in 100x50: the middle of the screen shows.
     std::mt19937 random(5);
     const screen_image s =
@@ -245,7 +245,7 @@ TEST(ViewImage, DrawScaledCutsOffWhatDoesNotFit) {
                       100u + s.index[static_cast<size_t>(y + 75) * 320 + x + 110]);
 }
 
-TEST(ViewImage, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
+TEST(Fitting, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
     const screen_image s = screen_from_art({"12", "3."});
     const std::array<uint32_t, 4> colors{0x000000, 0x112233, 0x445566, 0x778899};
     struct size_case {
@@ -269,7 +269,7 @@ TEST(ViewImage, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
     }
 }
 
-TEST(ViewImage, DrawToFitShrinksAScreenLargerThanTheMemoryKeepingItsLines) {
+TEST(Fitting, DrawToFitShrinksAScreenLargerThanTheMemoryKeepingItsLines) {
     // 8 x 4 into 4 x 3: halved to 4 x 2, each pixel the highest of the
     // 2 x 2 it stands for, centred (the spare row below).
     const screen_image s = screen_from_art({
@@ -286,7 +286,7 @@ TEST(ViewImage, DrawToFitShrinksAScreenLargerThanTheMemoryKeepingItsLines) {
               "....\n");
 }
 
-TEST(ViewImage, DrawToFitKeepsWholeScalesWhereTheScreenFits) {
+TEST(Fitting, DrawToFitKeepsWholeScalesWhereTheScreenFits) {
     // As draw_scaled at the largest whole scale; at scale 1 exactly fitting.
     std::mt19937 random(7);
     for (const int width : {320, 640}) {
@@ -307,7 +307,7 @@ TEST(ViewImage, DrawToFitKeepsWholeScalesWhereTheScreenFits) {
     }
 }
 
-TEST(ViewImage, DrawToFitShowsEveryLineOfA640ScreenInASmallWindow) {
+TEST(Fitting, DrawToFitShowsEveryLineOfA640ScreenInASmallWindow) {
     // The 640-pixel screen (640 x 400 on display) in 500 x 300: 480 x 300,
     // ten columns in; a one-pixel frame and diagonal all show.
     const screen_image s = view_test::busy_screen(640);

@@ -160,7 +160,7 @@ pty_responder typist(std::function<bool(const std::string&)> picture_done, std::
     };
 }
 
-std::function<bool(const std::string&)> blocks_done(size_t cells) {
+std::function<bool(const std::string&)> half_blocks_done(size_t cells) {
     return [cells](const std::string& out) {
         return picture_drawn(out) && count_of(last_picture(out), "\xe2\x96\x80") >= cells;
     };
@@ -250,7 +250,7 @@ TEST(TerminalRun, HalfBlocksPictureFitsTheCellsAndKeepsTheFrame) {
     // 76 x 48 at 16:10, two columns in.
     for (const pty_size size : {pixel_terminal, pty_size{80, 24, 0, 0}}) {
         const pty_result r = run_in_terminal(child_of({"halfblocks", "truecolor", 4}), size,
-                                             typist(blocks_done(76 * 24), "x"));
+                                             typist(half_blocks_done(76 * 24), "x"));
         expect_terminal_put_back(r);
         EXPECT_EQ(r.status, 0);
         const terminal_screen t = run_terminal(last_picture(r.output), 80, 24);
@@ -371,18 +371,19 @@ TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
     // From 80x24 to 100x30 while the key is awaited: the picture is drawn
     // again, 100 x 60 half blocks holding 96 x 60, two columns in.
     auto state = std::make_shared<int>(0);
-    const pty_result r = run_in_terminal(child_of({"halfblocks", nullptr, 4}),
-                                         pty_size{80, 24, 0, 0}, [state](const std::string& out) {
-                                             pty_action a;
-                                             if (*state == 0 && blocks_done(76 * 24)(out)) {
-                                                 *state = 1;
-                                                 a.resize = {100, 30, 0, 0};
-                                             } else if (*state == 1 && blocks_done(96 * 30)(out)) {
-                                                 *state = 2;
-                                                 a.keys = "x";
-                                             }
-                                             return a;
-                                         });
+    const pty_result r =
+        run_in_terminal(child_of({"halfblocks", nullptr, 4}), pty_size{80, 24, 0, 0},
+                        [state](const std::string& out) {
+                            pty_action a;
+                            if (*state == 0 && half_blocks_done(76 * 24)(out)) {
+                                *state = 1;
+                                a.resize = {100, 30, 0, 0};
+                            } else if (*state == 1 && half_blocks_done(96 * 30)(out)) {
+                                *state = 2;
+                                a.keys = "x";
+                            }
+                            return a;
+                        });
     expect_terminal_put_back(r, {100, 30, 0, 0});
     EXPECT_EQ(*state, 2);
     const terminal_screen t = run_terminal(last_picture(r.output), 100, 30);

@@ -275,7 +275,7 @@ TEST(TextView, ABrailleCellTakesTheColourMostOfItsDotsHave) {
     }
 }
 
-TEST(BlockStream, EachCellShowsTwoPixelsInTrueColour) {
+TEST(HalfBlocks, EachCellShowsTwoPixelsInTrueColour) {
     for (const auto& c : picture_cases) {
         if (c.width > 200) continue;
         SCOPED_TRACE(c.name);
@@ -307,7 +307,7 @@ TEST(BlockStream, EachCellShowsTwoPixelsInTrueColour) {
     }
 }
 
-TEST(BlockStream, Uses256ColoursWhenTrueColourIsNotAnnounced) {
+TEST(HalfBlocks, Uses256ColoursWhenTrueColourIsNotAnnounced) {
     // The four colours' nearest entries of the xterm palette.
     constexpr int expected[4] = {16, 87, 207, 231};
     const std::vector<uint8_t> index{0, 1, 2, 3, 3, 2, 1, 0};
@@ -323,7 +323,7 @@ TEST(BlockStream, Uses256ColoursWhenTrueColourIsNotAnnounced) {
     }
 }
 
-TEST(BlockStream, NearestXterm256Colours) {
+TEST(TerminalText, NearestXterm256Colours) {
     struct color_case {
         rgb color;
         int index;
