@@ -165,17 +165,13 @@ terminal_size current_terminal_size() {
 
 // The size of a character cell in pixels: from the window size where the
 // terminal reports it, else from its answer, else a common 8 by 16.
-void cell_size(const terminal_size& s, int& width, int& height) {
-    width = s.pixel_width > 0 ? s.pixel_width / s.columns : session.cell_width;
-    height = s.pixel_height > 0 ? s.pixel_height / s.rows : session.cell_height;
-    if (width <= 0 || height <= 0) {
-        width = 8;
-        height = 16;
-    }
+size2 cell_size(const terminal_size& s) {
+    size2 cell{s.pixel_width > 0 ? s.pixel_width / s.columns : session.cell_width,
+               s.pixel_height > 0 ? s.pixel_height / s.rows : session.cell_height};
+    if (cell.width <= 0 || cell.height <= 0) cell = {8, 16};
     // No real cell is larger; this keeps a terminal's odd answer from
     // growing the picture past what is sensible.
-    width = std::min(width, 1024);
-    height = std::min(height, 1024);
+    return {std::min(cell.width, 1024), std::min(cell.height, 1024)};
 }
 
 // The largest pictures drawn, four times the screen and more: a terminal
@@ -196,12 +192,11 @@ struct picture_layout {
 // taken as twice as tall as wide when the terminal does not say.
 picture_layout character_layout(const screen_image& screen, const terminal_size& s,
                                 cell_pixels cell) {
-    int cell_w = 1, cell_h = 2;
-    if (s.pixel_width > 0 && s.pixel_height > 0) cell_size(s, cell_w, cell_h);
+    const size2 shape = s.pixel_width > 0 && s.pixel_height > 0 ? cell_size(s) : size2{1, 2};
     const size2 fit =
         fit_to_grid(screen, std::min(s.columns * cell.across, max_character_picture_width),
-                    std::min(s.rows * cell.down, max_character_picture_height), cell_w * cell.down,
-                    cell_h * cell.across);
+                    std::min(s.rows * cell.down, max_character_picture_height),
+                    shape.width * cell.down, shape.height * cell.across);
     const int used_columns = (fit.width + cell.across - 1) / cell.across;
     const int used_rows = (fit.height + cell.down - 1) / cell.down;
     return {fit, (s.columns - used_columns) / 2, (s.rows - used_rows) / 2};
@@ -210,8 +205,7 @@ picture_layout character_layout(const screen_image& screen, const terminal_size&
 // An image in the terminal's pixels, no larger than the terminal shows at
 // all. Images keep the last row free, so that the picture never scrolls.
 picture_layout image_layout(const screen_image& screen, const terminal_size& s) {
-    int cell_w = 0, cell_h = 0;
-    cell_size(s, cell_w, cell_h);
+    const size2 cell = cell_size(s);
     const int rows = std::max(1, s.rows - 1);
     size2 largest{max_image_width, max_image_height};
     if (session.protocol->largest != nullptr) {
@@ -219,10 +213,10 @@ picture_layout image_layout(const screen_image& screen, const terminal_size& s) 
         largest = {std::clamp(limit.width, 1, max_image_width),
                    std::clamp(limit.height, 1, max_image_height)};
     }
-    const size2 fit = fit_to_grid(screen, std::min(s.columns * cell_w, largest.width),
-                                  std::min(rows * cell_h, largest.height), 1, 1);
-    const int used_columns = (fit.width + cell_w - 1) / cell_w;
-    const int used_rows = (fit.height + cell_h - 1) / cell_h;
+    const size2 fit = fit_to_grid(screen, std::min(s.columns * cell.width, largest.width),
+                                  std::min(rows * cell.height, largest.height), 1, 1);
+    const int used_columns = (fit.width + cell.width - 1) / cell.width;
+    const int used_rows = (fit.height + cell.height - 1) / cell.height;
     return {fit, std::max(0, (s.columns - used_columns) / 2), std::max(0, (rows - used_rows) / 2)};
 }
 
