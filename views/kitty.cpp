@@ -37,8 +37,6 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-constexpr char kitty_remove_images[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
 }  // namespace
 
 std::string encode_kitty(const index_picture& picture, const std::array<platform::rgb, 4>& palette,

@@ -9,6 +9,10 @@
 
 namespace views {
 
+// The command that removes every image the terminal shows, its answer
+// suppressed: sent before each image, and when the terminal is put back.
+inline constexpr char kitty_remove_images[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
 // A kitty graphics image placed at the cursor without moving it: an indexed
 // PNG (one entry per palette colour, of the first colors entries) sent in
 // base64 chunks of at most 4096 bytes, with the terminal's answers

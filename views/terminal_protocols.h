@@ -79,6 +79,15 @@ struct terminal_protocol {
 inline constexpr char restore_normal[] = "\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
 inline constexpr char restore_kitty[] =
     "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+static_assert(
+    [] {
+        const std::string_view kitty = restore_kitty, normal = restore_normal,
+                               remove = kitty_remove_images;
+        return kitty.substr(0, 2) == normal.substr(0, 2) &&
+               kitty.substr(2, remove.size()) == remove &&
+               kitty.substr(2 + remove.size()) == normal.substr(2);
+    }(),
+    "restore_kitty is restore_normal with kitty_remove_images after the string terminator");
 
 // The text view with its symbols, as a row's encoder.
 template <text_symbols symbols>
