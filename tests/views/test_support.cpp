@@ -477,6 +477,42 @@ dot_cover cover_of(const screen_image& screen, const dot_picture& dots, int widt
 
 // ------------------------------------------------------------ programs
 
+namespace {
+
+// What a process that has ended wrote last: everything fd has ready,
+// appended to out when given.
+void read_what_is_left(int fd, std::string* out) {
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    while (::poll(&p, 1, 0) > 0) {
+        char buf[65536];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        if (out != nullptr) out->append(buf, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::string read_line_before(int fd, std::chrono::steady_clock::time_point deadline) {
+    using clock = std::chrono::steady_clock;
+    std::string out;
+    while (out.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
 std::string find_program(const char* name) {
     for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
         const std::string path = std::string(dir) + name;
@@ -527,12 +563,7 @@ bool run_tool(const std::vector<std::string>& argv, const std::vector<std::strin
         }
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            while (::poll(&p, 1, 0) > 0) {
-                char buf[65536];
-                const ssize_t n = ::read(fds[0], buf, sizeof buf);
-                if (n <= 0) break;
-                if (out != nullptr) out->append(buf, static_cast<size_t>(n));
-            }
+            read_what_is_left(fds[0], out);
             ::close(fds[0]);
             return !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
@@ -621,13 +652,7 @@ pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
             break;
         if (::waitpid(pid, &wait_status, WNOHANG) == pid) {
             ended = true;
-            // What it wrote last is still to be read.
-            while (::poll(&p, 1, 0) > 0) {
-                char buf[65536];
-                const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                result.output.append(buf, static_cast<size_t>(n));
-            }
+            read_what_is_left(master, &result.output);
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -155,6 +156,9 @@ int packed(rgb c);
 // The path of an installed program (/usr/bin, /usr/local/bin, /bin), or ""
 // when it is not installed.
 std::string find_program(const char* name);
+
+// What fd gives until a line feed has come, fd ends or deadline passes.
+std::string read_line_before(int fd, std::chrono::steady_clock::time_point deadline);
 
 // Runs argv (argv[0] a path) with these NAME=value entries added to the
 // environment and standard input from /dev/null, for at most 10 seconds

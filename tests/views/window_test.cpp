@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,22 +109,8 @@ protected:
     // most 10 seconds for it); by then its window must have gone, while the
     // program still runs. Then the program is let end.
     std::string finish() {
-        std::string out;
         const auto deadline = clock_type::now() + std::chrono::seconds(10);
-        while (out.find('\n') == std::string::npos) {
-            const int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now())
-                    .count());
-            if (left <= 0) break;
-            struct pollfd p {
-                out_, POLLIN, 0
-            };
-            if (::poll(&p, 1, left) <= 0) break;
-            char buf[256];
-            const ssize_t n = ::read(out_, buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, static_cast<size_t>(n));
-        }
+        const std::string out = read_line_before(out_, deadline);
         EXPECT_TRUE(wait_for_no_window(display_, "KURVO")) << "the window stayed in text mode";
         EXPECT_EQ(::waitpid(child_, nullptr, WNOHANG), 0) << "the program had ended already";
         ::close(in_);

@@ -4,7 +4,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,21 +82,8 @@ x_server start_x_server() {
         return server;
     }
     server.pid = pid;
-    std::string number;
-    const auto deadline = clock_type::now() + std::chrono::seconds(10);
-    while (number.find('\n') == std::string::npos) {
-        const int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now())
-                .count());
-        struct pollfd p {
-            fds[0], POLLIN, 0
-        };
-        if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
-        char buf[32];
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-    }
+    const std::string number =
+        read_line_before(fds[0], clock_type::now() + std::chrono::seconds(10));
     ::close(fds[0]);
     if (number.find('\n') == std::string::npos) {
         server.why_not = "Xvfb did not start";
