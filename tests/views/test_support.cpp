@@ -627,8 +627,8 @@ pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
     }
 
     using clock = std::chrono::steady_clock;
-    const auto deadline =
-        clock::now() + std::chrono::milliseconds(static_cast<int>(time_limit_seconds * 1000));
+    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                             std::chrono::duration<double>(time_limit_seconds));
     bool ended = false;
     int wait_status = 0;
     for (;;) {
