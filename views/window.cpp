@@ -35,7 +35,6 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
