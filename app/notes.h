@@ -1,4 +1,4 @@
-// Notes for the user on standard error, beside the historic console: what
+// Notes for the user on standard error, beside the PC's console: what
 // the input became where it is not what it seems to say, and how to get
 // what was meant. Each note is one line, "kurvo: WHERE: what; how"
 // (platform::write_note), WHERE being the data's "FILE:LINE" (or
