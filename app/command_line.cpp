@@ -176,21 +176,9 @@ static_assert(selected_option("-xx") == nullptr && selected_option("?") == nullp
     platform::exit_program(status);
 }
 
-// The error ends of the command line, with the hint for the slip.
-[[noreturn]] void end_argument_missing(const char* option, const std::string& hint) {
-    platform::console_printf(argument_missing_message, option);
-    show_help(1, hint);
-}
-
-[[noreturn]] void end_illegal_argument(const char* argument, const std::string& hint) {
-    platform::console_write(argument);
-    platform::console_write(illegal_argument_message);
-    show_help(1, hint);
-}
-
 [[noreturn]] void missing_value(int16_t count, char** arguments) {
-    end_argument_missing(
-        arguments[0], platform::notes_on() ? missing_value_hint(count, arguments) : std::string());
+    argument_missing(arguments[0],
+                     platform::notes_on() ? missing_value_hint(count, arguments) : std::string());
 }
 
 // The option whose whole name begins the argument, with more after it that
@@ -223,7 +211,7 @@ const option* glued_option(const char* argument) {
         hint = illegal_argument_hint(arguments, count > 1 ? arguments[1] : nullptr,
                                      glued ? glued->name : nullptr);
     }
-    end_illegal_argument(arguments[0], hint);
+    illegal_argument(arguments[0], hint);
 }
 
 // The option at arguments[0] needs a value after it.
@@ -385,9 +373,16 @@ void log_limit(double* place) {
 
 void usage(int status) { show_help(status, {}); }
 
-void argument_missing(const char* option) { end_argument_missing(option, {}); }
+void argument_missing(const char* option, const std::string& hint) {
+    platform::console_printf(argument_missing_message, option);
+    show_help(1, hint);
+}
 
-void illegal_argument(const char* argument) { end_illegal_argument(argument, {}); }
+void illegal_argument(const char* argument, const std::string& hint) {
+    platform::console_write(argument);
+    platform::console_write(illegal_argument_message);
+    show_help(1, hint);
+}
 
 void nonpositive_log_value(std::string_view note) {
     platform::console_write(log_value_message);
