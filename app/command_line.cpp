@@ -71,17 +71,13 @@ struct number {
     double* place;
 };
 // Up to three numbers into first and second (the third is read and has no
-// effect), and how many followed into count.
+// effect), and how many followed into count; with logarithms, each number
+// given then replaced by its logarithm.
 struct numbers {
     double* first;
     double* second;
     int16_t* count;
-};
-// As numbers, then each number given replaced by its logarithm.
-struct logarithms {
-    double* first;
-    double* second;
-    int16_t* count;
+    bool logarithms = false;
 };
 // The next word, or from a leading double quote the words up to the
 // closing one.
@@ -96,7 +92,7 @@ struct styles {
 }  // namespace value
 
 using reads = std::variant<value::none, value::word, value::integer, value::number, value::numbers,
-                           value::logarithms, value::title, value::styles>;
+                           value::title, value::styles>;
 
 struct option {
     const char* name;
@@ -125,9 +121,9 @@ constexpr option options[] = {
     {"-m", value::styles{settings.curve_styles}},
     {"-x", value::numbers{&settings.x_min, &settings.x_max, &settings.x_limit_count}},
     {"-y", value::numbers{&settings.y_min, &settings.y_max, &settings.y_limit_count}},
-    {"-xl", value::logarithms{&settings.x_min, &settings.x_max, &settings.x_limit_count},
+    {"-xl", value::numbers{&settings.x_min, &settings.x_max, &settings.x_limit_count, true},
      &settings.x_log},
-    {"-yl", value::logarithms{&settings.y_min, &settings.y_max, &settings.y_limit_count},
+    {"-yl", value::numbers{&settings.y_min, &settings.y_max, &settings.y_limit_count, true},
      &settings.y_log},
 };
 
@@ -232,21 +228,6 @@ double numeric_value(int16_t count, char** arguments) {
     return value;
 }
 
-// Up to three numbers into first and second, the third read for nothing,
-// and how many were given into count; with logarithms each number given
-// then goes through log_limit in order.
-int16_t read_up_to_three(double* first, double* second, int16_t* given, int16_t count,
-                         char** arguments, bool logarithms) {
-    double third = 0.0;
-    int16_t used = read_numbers(count, arguments, first, second, &third);
-    *given = static_cast<int16_t>(used - 1);
-    if (logarithms) {
-        double* places[] = {first, second, &third};
-        for (int16_t k = 0; k < *given; ++k) log_limit(places[k]);
-    }
-    return used;
-}
-
 // -l: the next word is the title; a word that begins with a double quote
 // starts a title that runs over the following words, joined by blanks, up
 // to the closing quote or the last argument. The buffer keeps at most
@@ -319,12 +300,17 @@ int16_t read_value(const value::number& v, int16_t count, char** arguments) {
     return 2;
 }
 
+// The third number is read for nothing; with logarithms each number given
+// goes through log_limit in order, the third included.
 int16_t read_value(const value::numbers& v, int16_t count, char** arguments) {
-    return read_up_to_three(v.first, v.second, v.count, count, arguments, false);
-}
-
-int16_t read_value(const value::logarithms& v, int16_t count, char** arguments) {
-    return read_up_to_three(v.first, v.second, v.count, count, arguments, true);
+    double third = 0.0;
+    const int16_t used = read_numbers(count, arguments, v.first, v.second, &third);
+    *v.count = static_cast<int16_t>(used - 1);
+    if (v.logarithms) {
+        double* places[] = {v.first, v.second, &third};
+        for (int16_t k = 0; k < *v.count; ++k) log_limit(places[k]);
+    }
+    return used;
 }
 
 int16_t read_value(const value::title& v, int16_t count, char** arguments) {
