@@ -22,10 +22,6 @@ constexpr const char* no_buffer_message = "can't allocate buffer";
 constexpr const char* file_not_found_message = "file %s not found\n";
 constexpr const char* console_device = "/dev/con";
 
-// A line is read as at most line_buffer_size - 1 characters; a longer one
-// arrives in pieces, each taken as a line of its own.
-constexpr int line_buffer_size = 200;
-
 bool is_white(char c) { return c == ' ' || c == '\t'; }
 
 bool only_white_space(const char* line) {

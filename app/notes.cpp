@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/data_input.h"
 #include "app/number.h"
 #include "app/plot_data.h"
 #include "platform/pc.h"
@@ -31,7 +32,7 @@ constexpr const char* comment_label_text =
     "%s: \"%s\" is drawn as a label; only ';' in the first column begins a comment: "
     "sed 's/[[:space:]]*#.*//' drops such comments";
 constexpr const char* long_line_text =
-    "the line is longer than 199 characters; it is read in pieces of 199, each a line of its own";
+    "the line is longer than %d characters; it is read in pieces of %d, each a line of its own";
 constexpr const char* more_lines_text = "%s: %lld more line%s like that";
 
 // How to get what was meant, after a line that does not supply its numbers
@@ -63,13 +64,15 @@ constexpr const char* joined_hint = "put a blank between a number and the text a
 
 // The end of reading, and the input.
 constexpr const char* point_limit_text =
-    "at most 1000 points are read; the input goes on after line %lld; to plot all of it, thin it "
+    "at most %d points are read; the input goes on after line %lld; to plot all of it, thin it "
     "first, e.g. every 10th line: awk 'NR %% 10 == 1'";
 constexpr const char* point_limit_at_terminal_text =
-    "at most 1000 points are read; reading stopped after line %lld";
+    "at most %d points are read; reading stopped after line %lld";
 constexpr const char* label_limit_text =
-    "reading stopped at the 200th label, the most that are read; the input goes on after line "
+    "reading stopped at the %dth label, the most that are read; the input goes on after line "
     "%lld";
+// The ordinal of max_labels is written with "th".
+static_assert(max_labels % 10 == 0 || max_labels % 10 >= 4 || max_labels % 100 / 10 == 1);
 constexpr const char* keyboard_text = "reading points from the keyboard; end with Ctrl-D";
 constexpr const char* question_mark_text =
     "%s: read as the data file; for the help screen, quote the question mark: kurvo '?'";
@@ -361,20 +364,24 @@ void note_data_line(const data_line& l, int16_t auto_abscissa) {
 }
 
 void note_long_line(int64_t number) {
-    if (counted(data_kind::long_line)) write_at(number, long_line_text);
+    constexpr int piece = line_buffer_size - 1;
+    if (counted(data_kind::long_line))
+        write_at(number, platform::formatted(long_line_text, piece, piece));
 }
 
 void note_point_limit(int64_t number) {
-    write_at(number, platform::formatted(point_limit_text, static_cast<long long>(number)));
+    write_at(number,
+             platform::formatted(point_limit_text, max_points, static_cast<long long>(number)));
 }
 
 void note_point_limit_at_terminal(int64_t number) {
-    write_at(number,
-             platform::formatted(point_limit_at_terminal_text, static_cast<long long>(number)));
+    write_at(number, platform::formatted(point_limit_at_terminal_text, max_points,
+                                         static_cast<long long>(number)));
 }
 
 void note_label_limit(int64_t number) {
-    write_at(number, platform::formatted(label_limit_text, static_cast<long long>(number)));
+    write_at(number,
+             platform::formatted(label_limit_text, max_labels, static_cast<long long>(number)));
 }
 
 void note_keyboard() { platform::write_note(keyboard_text); }

@@ -51,9 +51,9 @@ inline bool label_needs_look(const char* label) {
 void note_data_line(const data_line& line, int16_t auto_abscissa);
 // A line longer than the line buffer goes on in the piece just read.
 void note_long_line(int64_t number);
-// Reading stopped at the 1000th point, or at the 200th label, on line
-// number, and the input goes on; at a terminal, where what follows is not
-// looked at, reading stopped at the 1000th point.
+// Reading stopped at the max_points-th point, or at the max_labels-th label,
+// on line number, and the input goes on; at a terminal, where what follows
+// is not looked at, reading stopped at the max_points-th point.
 void note_point_limit(int64_t number);
 void note_label_limit(int64_t number);
 void note_point_limit_at_terminal(int64_t number);
