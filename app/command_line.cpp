@@ -11,6 +11,7 @@
 #include "app/notes.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
+#include "app/text_scan.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -330,8 +331,7 @@ int16_t switch_matches(const char* argument, const char* name) {
 int16_t looks_numeric(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         char c = *p;
-        if (!((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '+' || c == '-' || c == '.'))
-            return 0;
+        if (!(is_digit(c) || c == 'e' || c == 'E' || c == '+' || c == '-' || c == '.')) return 0;
     }
     return 1;
 }

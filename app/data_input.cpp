@@ -12,6 +12,7 @@
 #include "app/notes.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
+#include "app/text_scan.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -21,25 +22,6 @@ namespace {
 constexpr const char* no_buffer_message = "can't allocate buffer";
 constexpr const char* file_not_found_message = "file %s not found\n";
 constexpr const char* console_device = "/dev/con";
-
-bool is_white(char c) { return c == ' ' || c == '\t'; }
-
-bool only_white_space(const char* line) {
-    for (; *line != '\0'; ++line)
-        if (!is_white(*line)) return false;
-    return true;
-}
-
-// The label search knows the blank as its only separator.
-const char* skip_blanks(const char* p) {
-    while (*p == ' ') ++p;
-    return p;
-}
-
-const char* skip_word(const char* p) {
-    while (*p != '\0' && *p != ' ') ++p;
-    return p;
-}
 
 // Stores the label of point i, if the line carries one after its numbers:
 // a quoted text up to the next quote or the line's end, or one word.
@@ -85,7 +67,7 @@ bool holds_data(char* line) {
     if (line[0] == ';') return false;
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-    return !only_white_space(line);
+    return !only_blanks_and_tabs(line);
 }
 
 // What may follow a number that a line plainly holds: a blank, a tab or the

@@ -9,6 +9,7 @@
 #include "app/data_input.h"
 #include "app/number.h"
 #include "app/plot_data.h"
+#include "app/text_scan.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -147,16 +148,7 @@ notes_record notes;
 
 const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) ++p;
-    return p;
-}
-
-bool only_blanks(const char* p) { return *skip_blanks(p) == '\0'; }
 
 // A word of the user's as a note shows it: control bytes made visible, and
 // cut (at a character's start) when longer than limit bytes.
@@ -176,11 +168,7 @@ std::string quoted(const char* line) {
 }
 
 // The word that begins at p: up to a blank or the line's end.
-std::string_view word_at(const char* p) {
-    const char* end = p;
-    while (*end != '\0' && *end != ' ') ++end;
-    return {p, static_cast<std::size_t>(end - p)};
-}
+std::string_view word_at(const char* p) { return {p, static_cast<std::size_t>(skip_word(p) - p)}; }
 
 std::string where(int64_t line) { return notes.source + ":" + std::to_string(line); }
 
@@ -201,9 +189,9 @@ std::string_view missing_value_word(const char* line) {
     constexpr const char* words[] = {"na", "n/a", "nan", "inf", "infinity", "null"};
     const char* p = line;
     while (*p != '\0') {
-        while (is_blank(*p) || *p == ',' || *p == ';') ++p;
+        while (is_blank_or_tab(*p) || *p == ',' || *p == ';') ++p;
         const char* start = p;
-        while (*p != '\0' && !is_blank(*p) && *p != ',' && *p != ';') ++p;
+        while (*p != '\0' && !is_blank_or_tab(*p) && *p != ',' && *p != ';') ++p;
         const char* field = start + ((*start == '+' || *start == '-') ? 1 : 0);
         const std::size_t length = static_cast<std::size_t>(p - field);
         for (const char* w : words) {
@@ -244,9 +232,9 @@ bool commas_between_digits(const char* line) {
 
 int blank_separated_fields(const char* line) {
     int fields = 0;
-    for (const char* p = skip_blanks(line); *p != '\0'; p = skip_blanks(p)) {
+    for (const char* p = skip_blanks_and_tabs(line); *p != '\0'; p = skip_blanks_and_tabs(p)) {
         ++fields;
-        while (*p != '\0' && !is_blank(*p)) ++p;
+        while (*p != '\0' && !is_blank_or_tab(*p)) ++p;
     }
     return fields;
 }
@@ -259,7 +247,7 @@ struct hint_choice {
 // The likely reason why a line did not read as its numbers, by what the
 // line holds, most telling first.
 hint_choice hint_for(const data_line& l, bool numbers_missing, int16_t auto_abscissa) {
-    const char* p = skip_blanks(l.text);
+    const char* p = skip_blanks_and_tabs(l.text);
     if (*p == '#' || *p == '%')
         return {data_kind::comment, platform::formatted(other_comment_hint, *p)};
     if (*p == ';' || (p[0] == '/' && p[1] == '/')) return {data_kind::comment, comment_hint};
@@ -342,14 +330,14 @@ void notes_begin(const char* file_name) {
 
 void note_data_line(const data_line& l, int16_t auto_abscissa) {
     const bool missing = l.numbers_end == nullptr;
-    if (missing && !auto_abscissa && l.x_end != nullptr && only_blanks(l.x_end)) {
+    if (missing && !auto_abscissa && l.x_end != nullptr && only_blanks_and_tabs(l.x_end)) {
         if (counted(data_kind::one_number))
             write_at(l.number,
                      platform::formatted(one_number_text, quoted(l.text).c_str(), l.x, l.y));
         return;
     }
-    const bool joined = !missing && (!(is_blank(*l.numbers_end) || *l.numbers_end == '\0') ||
-                                     (l.x_end != nullptr && !is_blank(*l.x_end)));
+    const bool joined = !missing && (!(is_blank_or_tab(*l.numbers_end) || *l.numbers_end == '\0') ||
+                                     (l.x_end != nullptr && !is_blank_or_tab(*l.x_end)));
     if (!missing && !joined) {
         if (l.label != nullptr) note_label(l, auto_abscissa);
         return;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/plot_settings.h"
+#include "app/text_scan.h"
 #include "driver/device.h"
 
 namespace app {
@@ -44,7 +45,7 @@ struct data_line {
 // '#' comment.
 inline bool label_needs_look(const char* label) {
     const char c = label[0];
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == '#';
+    return is_digit(c) || c == '+' || c == '-' || c == '.' || c == '#';
 }
 
 // The notes of data lines, as they are read.
