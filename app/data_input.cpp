@@ -90,9 +90,7 @@ struct extremes {
 
 // The note of a line that is not plainly its numbers, or carries a label.
 [[gnu::noinline]] void look_at_line(const data_line& l) {
-    const bool plain =
-        l.numbers_end && ends_number(l.numbers_end) && (!l.x_end || ends_number(l.x_end));
-    if (!plain || label_needs_look(l.label)) note_data_line(l, settings.auto_abscissa);
+    if (!l.plain || label_needs_look(l.label)) note_data_line(l, settings.auto_abscissa);
 }
 
 // Why reading stopped.
@@ -169,13 +167,18 @@ reading read_points(extremes& e) {
             end = nullptr;
         }
         const char* label = store_label(line, i);
-        if (!end || !ends_number(end) || !ends_number(after_first) || label) [[unlikely]] {
-            // A piece cut from a longer line is noted once as such (above),
-            // not for what it reads as.
+        // A line is looked at when it does not plainly hold its numbers, and
+        // when it does and carries a label. A piece cut from a longer line
+        // is noted once as such (above), not for what it reads as.
+        auto look = [&](bool plain) {
             if (notes && !continued && !cut)
-                look_at_line(
-                    {line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end, label});
-        }
+                look_at_line({line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end,
+                              plain, label});
+        };
+        if (!end || !ends_number(end) || !ends_number(after_first)) [[unlikely]]
+            look(false);
+        else if (label) [[unlikely]]
+            look(true);
 
         // Generated abscissas count in decades already.
         if (s.x_log && !s.auto_abscissa) to_logarithm(&s.x_values[i], 'x', p.line_of(i));

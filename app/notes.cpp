@@ -336,8 +336,7 @@ void note_data_line(const data_line& l, int16_t auto_abscissa) {
                      platform::formatted(one_number_text, quoted(l.text).c_str(), l.x, l.y));
         return;
     }
-    const bool joined = !missing && (!(is_blank_or_tab(*l.numbers_end) || *l.numbers_end == '\0') ||
-                                     (l.x_end != nullptr && !is_blank_or_tab(*l.x_end)));
+    const bool joined = !missing && !l.plain;
     if (!missing && !joined) {
         if (l.label != nullptr) note_label(l, auto_abscissa);
         return;

@@ -29,7 +29,8 @@ void notes_begin(const char* file_name);
 
 // What data input knows of a line that needs a look: the line as read (its
 // line feed removed), its line number, the point it gave, as read (before
-// any logarithm), where its numbers ended, and the label stored from it.
+// any logarithm), where its numbers ended, whether the line plainly holds
+// them, and the label stored from it.
 struct data_line {
     const char* text;
     int64_t number;
@@ -37,6 +38,7 @@ struct data_line {
     double x, y;
     const char* numbers_end;  // one past the numbers; nullptr when the line does not supply them
     const char* x_end;        // two numbers a line: one past x; nullptr when there is no x
+    bool plain;               // numbers supplied, each followed by a blank, a tab or the line's end
     const char* label;        // the stored label's start, its opening quote included; or nullptr
 };
 
