@@ -11,6 +11,7 @@
 #include "app/notes.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
+#include "app/text_scan.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -71,17 +72,13 @@ struct number {
     double* place;
 };
 // Up to three numbers into first and second (the third is read and has no
-// effect), and how many followed into count.
+// effect), and how many followed into count; with logarithms, each number
+// given then replaced by its logarithm.
 struct numbers {
     double* first;
     double* second;
     int16_t* count;
-};
-// As numbers, then each number given replaced by its logarithm.
-struct logarithms {
-    double* first;
-    double* second;
-    int16_t* count;
+    bool logarithms = false;
 };
 // The next word, or from a leading double quote the words up to the
 // closing one.
@@ -96,7 +93,7 @@ struct styles {
 }  // namespace value
 
 using reads = std::variant<value::none, value::word, value::integer, value::number, value::numbers,
-                           value::logarithms, value::title, value::styles>;
+                           value::title, value::styles>;
 
 struct option {
     const char* name;
@@ -125,9 +122,9 @@ constexpr option options[] = {
     {"-m", value::styles{settings.curve_styles}},
     {"-x", value::numbers{&settings.x_min, &settings.x_max, &settings.x_limit_count}},
     {"-y", value::numbers{&settings.y_min, &settings.y_max, &settings.y_limit_count}},
-    {"-xl", value::logarithms{&settings.x_min, &settings.x_max, &settings.x_limit_count},
+    {"-xl", value::numbers{&settings.x_min, &settings.x_max, &settings.x_limit_count, true},
      &settings.x_log},
-    {"-yl", value::logarithms{&settings.y_min, &settings.y_max, &settings.y_limit_count},
+    {"-yl", value::numbers{&settings.y_min, &settings.y_max, &settings.y_limit_count, true},
      &settings.y_log},
 };
 
@@ -176,21 +173,9 @@ static_assert(selected_option("-xx") == nullptr && selected_option("?") == nullp
     platform::exit_program(status);
 }
 
-// The error ends of the command line, with the hint for the slip.
-[[noreturn]] void end_argument_missing(const char* option, const std::string& hint) {
-    platform::console_printf(argument_missing_message, option);
-    show_help(1, hint);
-}
-
-[[noreturn]] void end_illegal_argument(const char* argument, const std::string& hint) {
-    platform::console_write(argument);
-    platform::console_write(illegal_argument_message);
-    show_help(1, hint);
-}
-
 [[noreturn]] void missing_value(int16_t count, char** arguments) {
-    end_argument_missing(
-        arguments[0], platform::notes_on() ? missing_value_hint(count, arguments) : std::string());
+    argument_missing(arguments[0],
+                     platform::notes_on() ? missing_value_hint(count, arguments) : std::string());
 }
 
 // The option whose whole name begins the argument, with more after it that
@@ -223,7 +208,7 @@ const option* glued_option(const char* argument) {
         hint = illegal_argument_hint(arguments, count > 1 ? arguments[1] : nullptr,
                                      glued ? glued->name : nullptr);
     }
-    end_illegal_argument(arguments[0], hint);
+    illegal_argument(arguments[0], hint);
 }
 
 // The option at arguments[0] needs a value after it.
@@ -242,21 +227,6 @@ double numeric_value(int16_t count, char** arguments) {
     double value = 0.0;
     convert_number(arguments[1], &value);
     return value;
-}
-
-// Up to three numbers into first and second, the third read for nothing,
-// and how many were given into count; with logarithms each number given
-// then goes through log_limit in order.
-int16_t read_up_to_three(double* first, double* second, int16_t* given, int16_t count,
-                         char** arguments, bool logarithms) {
-    double third = 0.0;
-    int16_t used = read_numbers(count, arguments, first, second, &third);
-    *given = static_cast<int16_t>(used - 1);
-    if (logarithms) {
-        double* places[] = {first, second, &third};
-        for (int16_t k = 0; k < *given; ++k) log_limit(places[k]);
-    }
-    return used;
 }
 
 // -l: the next word is the title; a word that begins with a double quote
@@ -331,12 +301,17 @@ int16_t read_value(const value::number& v, int16_t count, char** arguments) {
     return 2;
 }
 
+// The third number is read for nothing; with logarithms each number given
+// goes through log_limit in order, the third included.
 int16_t read_value(const value::numbers& v, int16_t count, char** arguments) {
-    return read_up_to_three(v.first, v.second, v.count, count, arguments, false);
-}
-
-int16_t read_value(const value::logarithms& v, int16_t count, char** arguments) {
-    return read_up_to_three(v.first, v.second, v.count, count, arguments, true);
+    double third = 0.0;
+    const int16_t used = read_numbers(count, arguments, v.first, v.second, &third);
+    *v.count = static_cast<int16_t>(used - 1);
+    if (v.logarithms) {
+        double* places[] = {v.first, v.second, &third};
+        for (int16_t k = 0; k < *v.count; ++k) log_limit(places[k]);
+    }
+    return used;
 }
 
 int16_t read_value(const value::title& v, int16_t count, char** arguments) {
@@ -356,8 +331,7 @@ int16_t switch_matches(const char* argument, const char* name) {
 int16_t looks_numeric(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         char c = *p;
-        if (!((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '+' || c == '-' || c == '.'))
-            return 0;
+        if (!(is_digit(c) || c == 'e' || c == 'E' || c == '+' || c == '-' || c == '.')) return 0;
     }
     return 1;
 }
@@ -385,9 +359,16 @@ void log_limit(double* place) {
 
 void usage(int status) { show_help(status, {}); }
 
-void argument_missing(const char* option) { end_argument_missing(option, {}); }
+void argument_missing(const char* option, const std::string& hint) {
+    platform::console_printf(argument_missing_message, option);
+    show_help(1, hint);
+}
 
-void illegal_argument(const char* argument) { end_illegal_argument(argument, {}); }
+void illegal_argument(const char* argument, const std::string& hint) {
+    platform::console_write(argument);
+    platform::console_write(illegal_argument_message);
+    show_help(1, hint);
+}
 
 void nonpositive_log_value(std::string_view note) {
     platform::console_write(log_value_message);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -30,10 +31,10 @@ void log_limit(double* place);
 // after an error.
 [[noreturn]] void usage(int status);
 // The messages of an option without its value and of an argument that is no
-// option, then usage. parse_option adds a hint for the slip it sees (on
-// standard error, after the help screen).
-[[noreturn]] void argument_missing(const char* option);
-[[noreturn]] void illegal_argument(const char* argument);
+// option, then the help screen and the end with status 1. A hint for the
+// slip, when not empty, is written on standard error after the help screen.
+[[noreturn]] void argument_missing(const char* option, const std::string& hint = {});
+[[noreturn]] void illegal_argument(const char* argument, const std::string& hint = {});
 // A data value on a logarithmic axis that is not positive; the note (if
 // any) follows the message on standard error.
 [[noreturn]] void nonpositive_log_value(std::string_view note = {});

@@ -12,6 +12,7 @@
 #include "app/notes.h"
 #include "app/number.h"
 #include "app/plot_settings.h"
+#include "app/text_scan.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -21,29 +22,6 @@ namespace {
 constexpr const char* no_buffer_message = "can't allocate buffer";
 constexpr const char* file_not_found_message = "file %s not found\n";
 constexpr const char* console_device = "/dev/con";
-
-// A line is read as at most line_buffer_size - 1 characters; a longer one
-// arrives in pieces, each taken as a line of its own.
-constexpr int line_buffer_size = 200;
-
-bool is_white(char c) { return c == ' ' || c == '\t'; }
-
-bool only_white_space(const char* line) {
-    for (; *line != '\0'; ++line)
-        if (!is_white(*line)) return false;
-    return true;
-}
-
-// The label search knows the blank as its only separator.
-const char* skip_blanks(const char* p) {
-    while (*p == ' ') ++p;
-    return p;
-}
-
-const char* skip_word(const char* p) {
-    while (*p != '\0' && *p != ' ') ++p;
-    return p;
-}
 
 // Stores the label of point i, if the line carries one after its numbers:
 // a quoted text up to the next quote or the line's end, or one word.
@@ -89,7 +67,7 @@ bool holds_data(char* line) {
     if (line[0] == ';') return false;
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-    return !only_white_space(line);
+    return !only_blanks_and_tabs(line);
 }
 
 // What may follow a number that a line plainly holds: a blank, a tab or the
@@ -112,9 +90,7 @@ struct extremes {
 
 // The note of a line that is not plainly its numbers, or carries a label.
 [[gnu::noinline]] void look_at_line(const data_line& l) {
-    const bool plain =
-        l.numbers_end && ends_number(l.numbers_end) && (!l.x_end || ends_number(l.x_end));
-    if (!plain || label_needs_look(l.label)) note_data_line(l, settings.auto_abscissa);
+    if (!l.plain || label_needs_look(l.label)) note_data_line(l, settings.auto_abscissa);
 }
 
 // Why reading stopped.
@@ -191,13 +167,18 @@ reading read_points(extremes& e) {
             end = nullptr;
         }
         const char* label = store_label(line, i);
-        if (!end || !ends_number(end) || !ends_number(after_first) || label) [[unlikely]] {
-            // A piece cut from a longer line is noted once as such (above),
-            // not for what it reads as.
+        // A line is looked at when it does not plainly hold its numbers, and
+        // when it does and carries a label. A piece cut from a longer line
+        // is noted once as such (above), not for what it reads as.
+        auto look = [&](bool plain) {
             if (notes && !continued && !cut)
-                look_at_line(
-                    {line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end, label});
-        }
+                look_at_line({line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end,
+                              plain, label});
+        };
+        if (!end || !ends_number(end) || !ends_number(after_first)) [[unlikely]]
+            look(false);
+        else if (label) [[unlikely]]
+            look(true);
 
         // Generated abscissas count in decades already.
         if (s.x_log && !s.auto_abscissa) to_logarithm(&s.x_values[i], 'x', p.line_of(i));

@@ -6,6 +6,10 @@
 
 namespace app {
 
+// A line is read as at most line_buffer_size - 1 characters; a longer one
+// arrives in pieces, each taken as a line of its own.
+constexpr int line_buffer_size = 200;
+
 // Reads the command line argv[1 .. argc - 1] and the data into settings.
 // Ends the program on the first error, before graphics mode.
 void read_data(int argc, char** argv);

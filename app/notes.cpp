@@ -2,14 +2,14 @@
 // earns, and how many of each kind are written.
 #include "app/notes.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/data_input.h"
 #include "app/number.h"
 #include "app/plot_data.h"
+#include "app/text_scan.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -33,7 +33,7 @@ constexpr const char* comment_label_text =
     "%s: \"%s\" is drawn as a label; only ';' in the first column begins a comment: "
     "sed 's/[[:space:]]*#.*//' drops such comments";
 constexpr const char* long_line_text =
-    "the line is longer than 199 characters; it is read in pieces of 199, each a line of its own";
+    "the line is longer than %d characters; it is read in pieces of %d, each a line of its own";
 constexpr const char* more_lines_text = "%s: %lld more line%s like that";
 
 // How to get what was meant, after a line that does not supply its numbers
@@ -65,13 +65,15 @@ constexpr const char* joined_hint = "put a blank between a number and the text a
 
 // The end of reading, and the input.
 constexpr const char* point_limit_text =
-    "at most 1000 points are read; the input goes on after line %lld; to plot all of it, thin it "
+    "at most %d points are read; the input goes on after line %lld; to plot all of it, thin it "
     "first, e.g. every 10th line: awk 'NR %% 10 == 1'";
 constexpr const char* point_limit_at_terminal_text =
-    "at most 1000 points are read; reading stopped after line %lld";
+    "at most %d points are read; reading stopped after line %lld";
 constexpr const char* label_limit_text =
-    "reading stopped at the 200th label, the most that are read; the input goes on after line "
+    "reading stopped at the %dth label, the most that are read; the input goes on after line "
     "%lld";
+// The ordinal of max_labels is written with "th".
+static_assert(max_labels % 10 == 0 || max_labels % 10 >= 4 || max_labels % 100 / 10 == 1);
 constexpr const char* keyboard_text = "reading points from the keyboard; end with Ctrl-D";
 constexpr const char* question_mark_text =
     "%s: read as the data file; for the help screen, quote the question mark: kurvo '?'";
@@ -144,37 +146,9 @@ struct notes_record {
 
 notes_record notes;
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string printed(const char* format, ...) {
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < sizeof small)
-        return std::string(small, static_cast<std::size_t>(length));
-    std::string large(static_cast<std::size_t>(length) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    large.resize(static_cast<std::size_t>(length));
-    return large;
-}
-
 const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) ++p;
-    return p;
-}
-
-bool only_blanks(const char* p) { return *skip_blanks(p) == '\0'; }
 
 // A word of the user's as a note shows it: control bytes made visible, and
 // cut (at a character's start) when longer than limit bytes.
@@ -194,11 +168,7 @@ std::string quoted(const char* line) {
 }
 
 // The word that begins at p: up to a blank or the line's end.
-std::string_view word_at(const char* p) {
-    const char* end = p;
-    while (*end != '\0' && *end != ' ') ++end;
-    return {p, static_cast<std::size_t>(end - p)};
-}
+std::string_view word_at(const char* p) { return {p, static_cast<std::size_t>(skip_word(p) - p)}; }
 
 std::string where(int64_t line) { return notes.source + ":" + std::to_string(line); }
 
@@ -219,9 +189,9 @@ std::string_view missing_value_word(const char* line) {
     constexpr const char* words[] = {"na", "n/a", "nan", "inf", "infinity", "null"};
     const char* p = line;
     while (*p != '\0') {
-        while (is_blank(*p) || *p == ',' || *p == ';') ++p;
+        while (is_blank_or_tab(*p) || *p == ',' || *p == ';') ++p;
         const char* start = p;
-        while (*p != '\0' && !is_blank(*p) && *p != ',' && *p != ';') ++p;
+        while (*p != '\0' && !is_blank_or_tab(*p) && *p != ',' && *p != ';') ++p;
         const char* field = start + ((*start == '+' || *start == '-') ? 1 : 0);
         const std::size_t length = static_cast<std::size_t>(p - field);
         for (const char* w : words) {
@@ -262,9 +232,9 @@ bool commas_between_digits(const char* line) {
 
 int blank_separated_fields(const char* line) {
     int fields = 0;
-    for (const char* p = skip_blanks(line); *p != '\0'; p = skip_blanks(p)) {
+    for (const char* p = skip_blanks_and_tabs(line); *p != '\0'; p = skip_blanks_and_tabs(p)) {
         ++fields;
-        while (*p != '\0' && !is_blank(*p)) ++p;
+        while (*p != '\0' && !is_blank_or_tab(*p)) ++p;
     }
     return fields;
 }
@@ -277,12 +247,13 @@ struct hint_choice {
 // The likely reason why a line did not read as its numbers, by what the
 // line holds, most telling first.
 hint_choice hint_for(const data_line& l, bool numbers_missing, int16_t auto_abscissa) {
-    const char* p = skip_blanks(l.text);
-    if (*p == '#' || *p == '%') return {data_kind::comment, printed(other_comment_hint, *p)};
+    const char* p = skip_blanks_and_tabs(l.text);
+    if (*p == '#' || *p == '%')
+        return {data_kind::comment, platform::formatted(other_comment_hint, *p)};
     if (*p == ';' || (p[0] == '/' && p[1] == '/')) return {data_kind::comment, comment_hint};
     if (std::string_view word = missing_value_word(l.text); !word.empty())
         return {data_kind::missing_value,
-                printed(missing_value_hint_text, platform::shown(word).c_str())};
+                platform::formatted(missing_value_hint_text, platform::shown(word).c_str())};
     if (l.point == 0 && (is_letter(*p) || *p == '"'))
         return {data_kind::header, l.number == 1 ? first_line_header_hint : header_hint};
     if (holds_date(l.text)) return {data_kind::date, date_hint};
@@ -305,15 +276,16 @@ void note_label(const data_line& l, int16_t auto_abscissa) {
     const std::string_view label = word_at(l.label);
     if (l.label[0] == '#') {
         if (counted(data_kind::comment_label))
-            write_at(l.number, printed(comment_label_text, quoted(l.text).c_str(),
-                                       shown_cut(label, 20).c_str()));
+            write_at(l.number, platform::formatted(comment_label_text, quoted(l.text).c_str(),
+                                                   shown_cut(label, 20).c_str()));
         return;
     }
     const scanned_number n = scan_number(l.label);
     if (n.kind == number_kind::none || !(*n.end == ' ' || *n.end == '\0')) return;
     if (counted(data_kind::number_label))
-        write_at(l.number, printed(auto_abscissa ? number_label_auto_text : number_label_text,
-                                   quoted(l.text).c_str(), shown_cut(label, 20).c_str()));
+        write_at(l.number,
+                 platform::formatted(auto_abscissa ? number_label_auto_text : number_label_text,
+                                     quoted(l.text).c_str(), shown_cut(label, 20).c_str()));
 }
 
 void note_axis_limits(char axis, int16_t log, int16_t given, double min, double max,
@@ -323,11 +295,12 @@ void note_axis_limits(char axis, int16_t log, int16_t given, double min, double 
     if (log || given == 0) return;
     std::string text;
     if (given >= 2 && min > max)
-        text = printed(reversed_limits_text, axis, min, max, min, min + 1, axis, max, min);
+        text =
+            platform::formatted(reversed_limits_text, axis, min, max, min, min + 1, axis, max, min);
     else if (given >= 2 && min == max)
-        text = printed(equal_limits_text, axis, min, max, min, min + 1);
+        text = platform::formatted(equal_limits_text, axis, min, max, min, min + 1);
     else if (given == 1 && points > 0 && min > max)
-        text = printed(limit_above_data_text, axis, min, axis, max, min, min + 1, max);
+        text = platform::formatted(limit_above_data_text, axis, min, axis, max, min, min + 1, max);
     if (!text.empty()) platform::write_note(text);
 }
 
@@ -357,13 +330,13 @@ void notes_begin(const char* file_name) {
 
 void note_data_line(const data_line& l, int16_t auto_abscissa) {
     const bool missing = l.numbers_end == nullptr;
-    if (missing && !auto_abscissa && l.x_end != nullptr && only_blanks(l.x_end)) {
+    if (missing && !auto_abscissa && l.x_end != nullptr && only_blanks_and_tabs(l.x_end)) {
         if (counted(data_kind::one_number))
-            write_at(l.number, printed(one_number_text, quoted(l.text).c_str(), l.x, l.y));
+            write_at(l.number,
+                     platform::formatted(one_number_text, quoted(l.text).c_str(), l.x, l.y));
         return;
     }
-    const bool joined = !missing && (!(is_blank(*l.numbers_end) || *l.numbers_end == '\0') ||
-                                     (l.x_end != nullptr && !is_blank(*l.x_end)));
+    const bool joined = !missing && !l.plain;
     if (!missing && !joined) {
         if (l.label != nullptr) note_label(l, auto_abscissa);
         return;
@@ -373,23 +346,29 @@ void note_data_line(const data_line& l, int16_t auto_abscissa) {
     const char* what = joined          ? read_as_text
                        : auto_abscissa ? not_a_number_text
                                        : not_two_numbers_text;
-    write_at(l.number, printed(what, quoted(l.text).c_str(), l.x, l.y) + "; " + hint.text);
+    write_at(l.number,
+             platform::formatted(what, quoted(l.text).c_str(), l.x, l.y) + "; " + hint.text);
 }
 
 void note_long_line(int64_t number) {
-    if (counted(data_kind::long_line)) write_at(number, long_line_text);
+    constexpr int piece = line_buffer_size - 1;
+    if (counted(data_kind::long_line))
+        write_at(number, platform::formatted(long_line_text, piece, piece));
 }
 
 void note_point_limit(int64_t number) {
-    write_at(number, printed(point_limit_text, static_cast<long long>(number)));
+    write_at(number,
+             platform::formatted(point_limit_text, max_points, static_cast<long long>(number)));
 }
 
 void note_point_limit_at_terminal(int64_t number) {
-    write_at(number, printed(point_limit_at_terminal_text, static_cast<long long>(number)));
+    write_at(number, platform::formatted(point_limit_at_terminal_text, max_points,
+                                         static_cast<long long>(number)));
 }
 
 void note_label_limit(int64_t number) {
-    write_at(number, printed(label_limit_text, static_cast<long long>(number)));
+    write_at(number,
+             platform::formatted(label_limit_text, max_labels, static_cast<long long>(number)));
 }
 
 void note_keyboard() { platform::write_note(keyboard_text); }
@@ -399,17 +378,18 @@ void finish_data_notes(int16_t points, bool one_letter_file) {
     for (int64_t count : notes.of_kind) {
         noted = noted || count > 0;
         if (count > max_notes_of_a_kind)
-            platform::write_note(printed(more_lines_text, notes.source.c_str(),
-                                         static_cast<long long>(count - max_notes_of_a_kind),
-                                         plural(count - max_notes_of_a_kind)));
+            platform::write_note(
+                platform::formatted(more_lines_text, notes.source.c_str(),
+                                    static_cast<long long>(count - max_notes_of_a_kind),
+                                    plural(count - max_notes_of_a_kind)));
     }
     if (one_letter_file && (noted || points == 0))
-        platform::write_note(printed(question_mark_text, notes.source.c_str()));
+        platform::write_note(platform::formatted(question_mark_text, notes.source.c_str()));
 }
 
 std::string log_value_note(char axis, double value, int64_t number) {
-    return printed(log_value_text, notes.source.c_str(), static_cast<long long>(number), axis,
-                   value, axis);
+    return platform::formatted(log_value_text, notes.source.c_str(), static_cast<long long>(number),
+                               axis, value, axis);
 }
 
 void note_limits(const plot_settings& s, int16_t points) {
@@ -419,7 +399,7 @@ void note_limits(const plot_settings& s, int16_t points) {
 
 void note_grid_style(int16_t grid_style) {
     if (grid_style < 0 || grid_style > 2)
-        platform::write_note(printed(grid_style_text, grid_style, grid_style));
+        platform::write_note(platform::formatted(grid_style_text, grid_style, grid_style));
 }
 
 std::string missing_value_hint(int16_t count, char** arguments) {
@@ -430,24 +410,26 @@ std::string missing_value_hint(int16_t count, char** arguments) {
     for (char& c : value)
         if (c == ',') c = '.';
     if (!looks_numeric(value.c_str())) return {};
-    return printed(decimal_point_hint, platform::shown(option).c_str(), value.c_str());
+    return platform::formatted(decimal_point_hint, platform::shown(option).c_str(), value.c_str());
 }
 
 std::string illegal_argument_hint(char** arguments, const char* next, const char* glued) {
     const char* word = arguments[0];
     if (arguments == notes.after_unquoted_title && notes.unquoted_title != nullptr)
-        return printed(quote_title_hint, platform::shown(notes.unquoted_title).c_str(),
-                       platform::shown(word).c_str());
+        return platform::formatted(quote_title_hint, platform::shown(notes.unquoted_title).c_str(),
+                                   platform::shown(word).c_str());
     if (is_help_word(word)) return help_hint;
     if (is_output_option(word))
-        return printed(snapshot_hint, next != nullptr && ends_with(next, ".png")
-                                          ? platform::shown(next).c_str()
-                                          : "FILE.png");
+        return platform::formatted(snapshot_hint, next != nullptr && ends_with(next, ".png")
+                                                      ? platform::shown(next).c_str()
+                                                      : "FILE.png");
     if (glued != nullptr)
-        return printed(glued_hint, glued, platform::shown(word + std::strlen(glued)).c_str());
+        return platform::formatted(glued_hint, glued,
+                                   platform::shown(word + std::strlen(glued)).c_str());
     if (platform::file_exists(word))
-        return word[1] == '\0' ? one_letter_hint
-                               : printed(data_file_first_hint, platform::shown(word).c_str());
+        return word[1] == '\0'
+                   ? one_letter_hint
+                   : platform::formatted(data_file_first_hint, platform::shown(word).c_str());
     return {};
 }
 
@@ -457,8 +439,8 @@ void note_unquoted_title(const char* title, char** after) {
 }
 
 void note_open_failure(const char* name, int error) {
-    platform::write_note(
-        printed(open_failure_text, platform::shown(name).c_str(), std::strerror(error)));
+    platform::write_note(platform::formatted(open_failure_text, platform::shown(name).c_str(),
+                                             std::strerror(error)));
     if (std::strcmp(name, "help") == 0) platform::write_note(help_hint);
 }
 
@@ -468,16 +450,16 @@ void note_viewport(const layout_fractions& asked, const plot_settings& s,
     auto given = [&](const char* option, double value, double standard) {
         if (value == standard) return;
         if (!options.empty()) options += ' ';
-        options += printed("%s %g", option, value);
+        options += platform::formatted("%s %g", option, value);
     };
     given("-w", asked.width, 1.0);
     given("-h", asked.height, 1.0);
     given("-r", asked.x, 0.0);
     given("-u", asked.y, 0.0);
     if (options.empty()) options = "the layout";
-    platform::write_note(printed(viewport_text, options.c_str(), s.plot_x, s.plot_x + s.plot_width,
-                                 s.plot_y, s.plot_y + s.plot_height, d.dev_ndc_width,
-                                 d.dev_ndc_height));
+    platform::write_note(
+        platform::formatted(viewport_text, options.c_str(), s.plot_x, s.plot_x + s.plot_width,
+                            s.plot_y, s.plot_y + s.plot_height, d.dev_ndc_width, d.dev_ndc_height));
 }
 
 void note_invisible_curves(const plot_settings& s, const driver::device_record& d) {
@@ -497,12 +479,12 @@ void note_invisible_curves(const plot_settings& s, const driver::device_record& 
         const int16_t n = s.curve_styles[k];
         if ((decode_style(n, d.dev_max_color).color & d.dev_max_color) != 0) continue;
         if (++invisible <= max_notes_of_a_kind)
-            platform::write_note(
-                printed(n > 0 ? invisible_line_text : invisible_markers_text, n, k + 1));
+            platform::write_note(platform::formatted(
+                n > 0 ? invisible_line_text : invisible_markers_text, n, k + 1));
     }
     if (invisible > max_notes_of_a_kind)
-        platform::write_note(printed(more_curves_text, invisible - max_notes_of_a_kind,
-                                     plural(invisible - max_notes_of_a_kind)));
+        platform::write_note(platform::formatted(more_curves_text, invisible - max_notes_of_a_kind,
+                                                 plural(invisible - max_notes_of_a_kind)));
 }
 
 void reset_notes_for_test() { notes = notes_record{}; }

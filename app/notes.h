@@ -1,4 +1,4 @@
-// Notes for the user on standard error, beside the historic console: what
+// Notes for the user on standard error, beside the PC's console: what
 // the input became where it is not what it seems to say, and how to get
 // what was meant. Each note is one line, "kurvo: WHERE: what; how"
 // (platform::write_note), WHERE being the data's "FILE:LINE" (or
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/plot_settings.h"
+#include "app/text_scan.h"
 #include "driver/device.h"
 
 namespace app {
@@ -28,7 +29,8 @@ void notes_begin(const char* file_name);
 
 // What data input knows of a line that needs a look: the line as read (its
 // line feed removed), its line number, the point it gave, as read (before
-// any logarithm), where its numbers ended, and the label stored from it.
+// any logarithm), where its numbers ended, whether the line plainly holds
+// them, and the label stored from it.
 struct data_line {
     const char* text;
     int64_t number;
@@ -36,6 +38,7 @@ struct data_line {
     double x, y;
     const char* numbers_end;  // one past the numbers; nullptr when the line does not supply them
     const char* x_end;        // two numbers a line: one past x; nullptr when there is no x
+    bool plain;               // numbers supplied, each followed by a blank, a tab or the line's end
     const char* label;        // the stored label's start, its opening quote included; or nullptr
 };
 
@@ -44,16 +47,16 @@ struct data_line {
 // '#' comment.
 inline bool label_needs_look(const char* label) {
     const char c = label[0];
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == '#';
+    return is_digit(c) || c == '+' || c == '-' || c == '.' || c == '#';
 }
 
 // The notes of data lines, as they are read.
 void note_data_line(const data_line& line, int16_t auto_abscissa);
 // A line longer than the line buffer goes on in the piece just read.
 void note_long_line(int64_t number);
-// Reading stopped at the 1000th point, or at the 200th label, on line
-// number, and the input goes on; at a terminal, where what follows is not
-// looked at, reading stopped at the 1000th point.
+// Reading stopped at the max_points-th point, or at the max_labels-th label,
+// on line number, and the input goes on; at a terminal, where what follows
+// is not looked at, reading stopped at the max_points-th point.
 void note_point_limit(int64_t number);
 void note_label_limit(int64_t number);
 void note_point_limit_at_terminal(int64_t number);

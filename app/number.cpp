@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "app/text_scan.h"
 #include "platform/int16_conversion.h"
 #include "platform/pc.h"
 
@@ -15,8 +16,6 @@ namespace app {
 namespace {
 
 constexpr const char* out_of_range_message = "number out of range: %.*s\n";
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 const char* skip_digits(const char* p) {
     while (is_digit(*p)) ++p;
@@ -127,7 +126,7 @@ scanned_number scan_number(const char* text) {
 }
 
 const char* convert_number(const char* text, double* place) {
-    while (*text == ' ' || *text == '\t') ++text;
+    text = skip_blanks_and_tabs(text);
     scanned_number number = scan_number(text);
     if (number.kind == number_kind::none) return nullptr;
     if (number.kind == number_kind::out_of_range) {

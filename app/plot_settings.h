@@ -6,7 +6,8 @@
 // command_line.h, data_input.h, number.h, axis_scaling.h (with the two axis
 // records), tick_label_format.h, axes.h, plot_data.h and program.h; notes.h
 // holds the notes for the user on standard error, which data input and the
-// command line call in for and the program driver writes after the picture.
+// command line call in for and the program driver writes after the picture;
+// text_scan.h the character tests and skips they share.
 // The application calls the graphics package (package.h), reads a few
 // fields of the device record and calls the driver's set_color,
 // set_text_cursor and text_mode (device.h); console, files, keys and exit

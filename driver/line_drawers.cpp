@@ -26,8 +26,8 @@ template <int pixel_bits_, bool erase_>
 struct drawer_traits {
     static constexpr int pixel_bits = pixel_bits_;           // 2 or 1
     static constexpr int x_shift = pixel_bits == 2 ? 2 : 3;  // byte of pixel x is x >> x_shift
-    static constexpr int32_t x_in_byte =
-        (1 << x_shift) - 1;  // pixel x is number x & x_in_byte in its byte
+    // Pixel x is number x & x_in_byte in its byte.
+    static constexpr int32_t x_in_byte = (1 << x_shift) - 1;
     static constexpr int32_t screen_width = row_bytes << x_shift;
     static constexpr bool erase = erase_;  // clear the pen's bits instead of setting them
 };

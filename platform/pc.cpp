@@ -446,6 +446,33 @@ std::string shown(std::string_view word) {
     return out;
 }
 
+std::string formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformatted(format, args);
+    va_end(args);
+    return text;
+}
+
+// Most texts fit the buffer on the stack; a longer one is formatted again
+// into a string of its length.
+std::string vformatted(const char* format, va_list args) {
+    char small[512];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    std::string text;
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(length));
+    } else if (length >= 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
+
 uint8_t* frame_buffer() { return machine.video_memory; }
 
 void set_video_mode(int16_t mode) {
@@ -495,21 +522,11 @@ void console_write(std::string_view text) {
 }
 
 void console_printf(const char* format, ...) {
-    char small[512];
     va_list args;
     va_start(args, format);
-    int length = std::vsnprintf(small, sizeof small, format, args);
+    const std::string text = vformatted(format, args);
     va_end(args);
-    if (length < 0) return;
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        console_write(std::string_view(small, static_cast<std::size_t>(length)));
-        return;
-    }
-    std::string large(static_cast<std::size_t>(length) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    console_write(std::string_view(large.data(), static_cast<std::size_t>(length)));
+    console_write(text);
 }
 
 int read_key_with_echo() {

@@ -8,6 +8,7 @@
 // no view attached everything runs headless.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -192,6 +193,14 @@ bool notes_on();
 // are not well-formed UTF-8 become \xNN, so nothing in it can drive the
 // terminal; every other character stays as it is.
 std::string shown(std::string_view word);
+
+// The arguments formatted by format as printf does, into a string of any
+// length; empty when the format cannot be carried out. The format is one of
+// the system's own texts, never user-supplied text.
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with the arguments as a va_list, as vsnprintf takes them; the
+// caller ends the list.
+std::string vformatted(const char* format, std::va_list args) __attribute__((format(printf, 1, 0)));
 
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);

@@ -161,8 +161,8 @@ TEST_F(read_data_test, completes_the_limits) {
     }
 }
 
-// A line that does not read as its numbers is still a point, as it always
-// was; the note about it goes beside the console, never onto it.
+// A line that does not read as its numbers is still read as a point; the
+// note about it goes beside the console, never onto it.
 TEST_F(read_data_test, a_line_that_is_not_its_numbers_earns_a_note_beside_the_console) {
     platform::testing::set_standard_input("x;y\n1;2\n");
     EXPECT_FALSE(read_data({}));

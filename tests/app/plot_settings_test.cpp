@@ -14,12 +14,13 @@ namespace {
 
 class app_reset_test : public input_test::input_fixture {
 protected:
-    // A run's state: options and data read (log x axis, a quoted title in
-    // its heap buffer, styles, labels), both axes scaled, and a heap limit.
+    // A run's state: options and data read from the standard input (log x
+    // axis, a quoted title in its heap buffer, styles, labels, a plot height,
+    // generated abscissas), both axes scaled, and a heap limit.
     void leave_a_run_behind() {
         platform::testing::set_standard_input("10 1 first\n100 2\n1000 -3 last\n");
-        ASSERT_EQ(read_data({"-xl", "1", "1000", "-l", "\"Run", "one\"", "-m", "5", "-7", "-n",
-                             "-g", "2", "-a", "0.5"}),
+        ASSERT_EQ(read_data({"-xl", "10", "10000", "-l", "\"Run", "one\"", "-m", "5", "-7", "-n",
+                             "-g", "2", "-h", "0.5", "-a", "0.5"}),
                   std::nullopt)
             << platform::testing::take_console_output();
         const app::plot_settings& s = app::settings;
@@ -47,24 +48,46 @@ TEST_F(app_reset_test, puts_both_axis_records_back) {
     expect_at_start(app::y_axis, "y_axis");
 }
 
+// A field of the settings record, by name.
+template <typename value>
+struct settings_field {
+    const char* name;
+    value app::plot_settings::*member;
+};
+
+// The fields that leave_a_run_behind changes.
+constexpr settings_field<double> changed_reals[] = {
+    {"plot_height", &app::plot_settings::plot_height},
+    {"abscissa_start", &app::plot_settings::abscissa_start},
+    {"abscissa_step", &app::plot_settings::abscissa_step},
+    {"x_min", &app::plot_settings::x_min},
+    {"x_max", &app::plot_settings::x_max},
+    {"y_min", &app::plot_settings::y_min},
+    {"y_max", &app::plot_settings::y_max},
+};
+constexpr settings_field<int16_t> changed_counts[] = {
+    {"title_given", &app::plot_settings::title_given},
+    {"axis_numbers", &app::plot_settings::axis_numbers},
+    {"grid_style", &app::plot_settings::grid_style},
+    {"x_log", &app::plot_settings::x_log},
+    {"from_stdin", &app::plot_settings::from_stdin},
+    {"x_limit_count", &app::plot_settings::x_limit_count},
+    {"auto_abscissa", &app::plot_settings::auto_abscissa},
+    {"abscissa_count", &app::plot_settings::abscissa_count},
+    {"last_point", &app::plot_settings::last_point},
+    {"label_count", &app::plot_settings::label_count},
+};
+
 TEST_F(app_reset_test, puts_the_settings_record_back) {
     leave_a_run_behind();
-    app::reset_for_test();
     const app::plot_settings start;
     const app::plot_settings& s = app::settings;
-    EXPECT_EQ(s.plot_height, start.plot_height);
-    EXPECT_EQ(s.abscissa_step, start.abscissa_step);
-    EXPECT_EQ(s.title_given, start.title_given);
-    EXPECT_EQ(s.axis_numbers, start.axis_numbers);
-    EXPECT_EQ(s.grid_style, start.grid_style);
-    EXPECT_EQ(s.x_log, start.x_log);
-    EXPECT_EQ(s.x_limit_count, start.x_limit_count);
-    EXPECT_EQ(s.auto_abscissa, start.auto_abscissa);
-    EXPECT_EQ(s.last_point, start.last_point);
-    EXPECT_EQ(s.label_count, start.label_count);
+    for (const auto& f : changed_reals) ASSERT_NE(s.*f.member, start.*f.member) << f.name;
+    for (const auto& f : changed_counts) ASSERT_NE(s.*f.member, start.*f.member) << f.name;
+    app::reset_for_test();
+    for (const auto& f : changed_reals) EXPECT_EQ(s.*f.member, start.*f.member) << f.name;
+    for (const auto& f : changed_counts) EXPECT_EQ(s.*f.member, start.*f.member) << f.name;
     EXPECT_STREQ(s.title, start.title);
-    EXPECT_EQ(s.x_min, start.x_min);
-    EXPECT_EQ(s.x_max, start.x_max);
     EXPECT_EQ(s.x_values, nullptr);
     EXPECT_EQ(s.y_values, nullptr);
     EXPECT_EQ(s.input, nullptr);

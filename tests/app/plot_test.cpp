@@ -14,7 +14,6 @@
 #include "app/plot_data.h"
 #include "app/program.h"
 #include "app/tick_label_format.h"
-#include "platform/int16_conversion.h"
 
 namespace {
 
@@ -23,10 +22,6 @@ namespace {
 void expect_close(double actual, double expected, const std::string& what) {
     double tolerance = 1e-12 * std::max(std::fabs(expected), 1e-300);
     EXPECT_NEAR(actual, expected, tolerance) << what;
-}
-
-app::axis scale(double lo, double hi, int ticks, int log) {
-    return app::scale_axis(lo, hi, ticks, log);
 }
 
 // ------------------------------------------------------------ axis scaling
@@ -57,7 +52,7 @@ TEST(scale_axis, linear_examples) {
     for (const auto& c : linear_cases) {
         std::string name = "linear " + std::to_string(c.lo) + " .. " + std::to_string(c.hi) +
                            " ticks " + std::to_string(c.ticks);
-        app::axis s = scale(c.lo, c.hi, c.ticks, 0);
+        app::axis s = app::scale_axis(c.lo, c.hi, c.ticks, 0);
         expect_close(s.min, c.min, name + " min");
         expect_close(s.max, c.max, name + " max");
         EXPECT_EQ(s.n_major, c.n_major) << name;
@@ -82,7 +77,7 @@ constexpr scale_case log_cases[] = {
 TEST(scale_axis, log_examples_and_degenerate_log_axes) {
     for (const auto& c : log_cases) {
         std::string name = "log " + std::to_string(c.lo) + " .. " + std::to_string(c.hi);
-        app::axis s = scale(c.lo, c.hi, c.ticks, 1);
+        app::axis s = app::scale_axis(c.lo, c.hi, c.ticks, 1);
         EXPECT_EQ(s.min, c.min) << name;
         EXPECT_EQ(s.max, c.max) << name;
         EXPECT_EQ(s.n_major, c.n_major) << name;
@@ -92,7 +87,7 @@ TEST(scale_axis, log_examples_and_degenerate_log_axes) {
 
 TEST(scale_axis, the_tick_count_does_not_matter_on_a_log_axis) {
     for (int ticks : {0, 2, 6, 30000}) {
-        app::axis s = scale(0.477, 3.301, ticks, 1);
+        app::axis s = app::scale_axis(0.477, 3.301, ticks, 1);
         EXPECT_EQ(s.n_major, 4) << ticks;
         EXPECT_EQ(s.n_minor, 36) << ticks;
     }
@@ -147,7 +142,7 @@ const named_range extreme_linear_cases[] = {
 
 TEST(scale_axis, every_linear_input_gives_a_usable_axis) {
     for (const auto& c : extreme_linear_cases) {
-        app::axis s = scale(c.lo, c.hi, c.count, 0);
+        app::axis s = app::scale_axis(c.lo, c.hi, c.count, 0);
         expect_usable(s, 0, c.name);
         // Data within the bounds lie within the axis.
         if (app::limits_in_range(c.lo, c.hi, 0) && c.lo <= c.hi) {
@@ -189,18 +184,18 @@ TEST(scale_axis, empty_and_unresolvable_ranges_are_scaled_as_a_single_value) {
         {"neighbouring doubles at 1e15", 1e15, std::nextafter(1e15, 2e15), 1e15, 2e15},
     };
     for (const auto& c : cases) {
-        app::axis as_given = scale(c.lo, c.hi, 6, 0);
+        app::axis as_given = app::scale_axis(c.lo, c.hi, 6, 0);
         expect_usable(as_given, 0, c.name);
-        expect_same_axis(as_given, scale(c.as_lo, c.as_hi, 6, 0), c.name);
+        expect_same_axis(as_given, app::scale_axis(c.as_lo, c.as_hi, 6, 0), c.name);
     }
 }
 
 TEST(scale_axis, narrow_ranges_that_can_be_stepped_through_keep_their_axis) {
     // A spread in the twelfth digit is still drawn with its own ticks.
-    app::axis s = scale(1.0, 1.0 + 1e-12, 6, 0);
+    app::axis s = app::scale_axis(1.0, 1.0 + 1e-12, 6, 0);
     expect_usable(s, 0, "1 .. 1 + 1e-12");
     EXPECT_LT(s.max - s.min, 1e-11);
-    app::axis m = scale(1000000.000001, 1000000.000005, 6, 0);
+    app::axis m = app::scale_axis(1000000.000001, 1000000.000005, 6, 0);
     EXPECT_LT(m.max - m.min, 1e-5);
     EXPECT_GE(m.n_major, 4);
 }
@@ -217,10 +212,10 @@ const named_range extreme_log_cases[] = {
 
 TEST(scale_axis, every_log_input_gives_a_usable_axis) {
     for (const auto& c : extreme_log_cases) {
-        app::axis s = scale(c.lo, c.hi, c.count, 1);
+        app::axis s = app::scale_axis(c.lo, c.hi, c.count, 1);
         expect_usable(s, 1, c.name);
     }
-    app::axis widest = scale(-16000.0, 16000.0, 6, 1);
+    app::axis widest = app::scale_axis(-16000.0, 16000.0, 6, 1);
     EXPECT_EQ(widest.n_major, 32000);
     EXPECT_EQ(widest.n_minor, 32000);
 }
@@ -252,7 +247,7 @@ TEST(scale_axis, random_limits_give_usable_axes) {
         int t = ticks(random);
         char name[120];
         std::snprintf(name, sizeof name, "%.17g .. %.17g ticks %d", lo, hi, t);
-        app::axis s = scale(lo, hi, t, 0);
+        app::axis s = app::scale_axis(lo, hi, t, 0);
         expect_usable(s, 0, name);
         if (lo <= hi && app::limits_in_range(lo, hi, 0)) {
             // Without a tolerance a limit can miss the axis by a rounding
@@ -261,7 +256,7 @@ TEST(scale_axis, random_limits_give_usable_axes) {
             EXPECT_LE(s.min, lo + slack) << name;
             EXPECT_GE(s.max, hi - slack) << name;
         }
-        app::axis l = scale(lo / 1e290, hi / 1e290, t, 1);
+        app::axis l = app::scale_axis(lo / 1e290, hi / 1e290, t, 1);
         expect_usable(l, 1, std::string("log ") + name);
         if (testing::Test::HasFailure()) break;
     }
@@ -516,6 +511,7 @@ TEST(complete_empty_limits, no_points_give_0_and_1_where_the_data_would_have_giv
         double min, max;
     };
     const empty_case cases[] = {
+        // Arbitrary values where no limit was given: replaced all the same.
         {-1, 0, 1e50, -1e50, 0.0, 1.0},
         {-1, 1, 3.0, -1e50, 3.0, 1.0},
         // What data input leaves without points: the extremes' start values.

@@ -194,6 +194,11 @@ TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
     EXPECT_EQ(strokes_of(2), plus_640);
     const segments box_320 = {{-4, -3, -4, 3}, {-4, 3, 4, 3}, {4, 3, 4, -3}, {4, -3, -4, -3}};
     EXPECT_EQ(fitted(box, pixel_shape_320), box_320);
+    package::reset_for_test();
+    start_real_surface("4");
+    driver::device.draw_line = record_line;
+    identity_view();
+    EXPECT_EQ(strokes_of(6), box_320);
 }
 
 TEST_F(marker_test, a_plus_at_100_50_in_the_320_pixel_modes) {
