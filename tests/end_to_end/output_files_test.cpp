@@ -31,7 +31,9 @@
 
 namespace {
 
+using end_to_end::nobody;
 using end_to_end::read_file;
+using end_to_end::replace_all;
 using end_to_end::run_kurvo;
 using end_to_end::run_options;
 using end_to_end::run_result;
@@ -41,7 +43,6 @@ using end_to_end::write_file;
 using end_to_end::banner;
 const std::string png_signature = "\x89PNG\r\n\x1a\n";
 const std::string data_points = "0 0\n1 3\n2 1\n";
-constexpr uid_t nobody = 65534;
 
 struct output_setting {
     const char* variable;
@@ -703,8 +704,7 @@ TEST_P(output_refused, when_it_is_an_input_a_standard_stream_or_the_other_output
     const run_result r = run_kurvo(options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
-    std::string message = c.message;
-    for (size_t at; (at = message.find("{dir}")) != std::string::npos;) message.replace(at, 5, dir);
+    const std::string message = replace_all(c.message, "{dir}", dir);
     EXPECT_EQ(options.stderr_file.empty() ? r.err : read_file(log), message);
     if (options.stdout_file == log) {
         // The banner appended, as to any log; no picture in it.
