@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <utility>
@@ -26,6 +24,7 @@
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
+#include "tests/support/terminal_run.h"
 
 namespace {
 
@@ -897,42 +896,24 @@ TEST(process_terminal, a_key_from_a_terminal_needs_no_enter_and_the_terminal_is_
 // ------------------------------------------------------------ the terminal
 //
 // A run whose standard streams are a pseudo-terminal's, chosen stream by
-// stream, with what the terminal showed (output post-processing on: a line
-// feed shows as CR LF).
+// stream, with what the terminal showed.
 
 enum class on_terminal : int { input = 1, output = 2, error = 4 };
 
-struct terminal_run {
-    int status = -1;
-    std::string shown;                // what the terminal received
-    std::string piped;                // the standard output, when it is not the terminal
-    bool shown_before_input = false;  // `expect_before_input` came before any typing
-};
-
 // Runs entry with the chosen streams on a terminal (the others: the
 // standard output on a pipe, the rest on /dev/null). When expect_before_input
-// is given, the terminal (or the pipe) must show it before typed is typed.
-terminal_run run_on_terminal(int streams, void (*entry)(int, char**), const char* notes_setting,
-                             const std::string& expect_before_input = "",
-                             const std::string& typed = "") {
-    terminal_run result;
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return result;
-    int out_pipe[2];
-    if (::pipe(out_pipe) != 0) return result;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(20);  // a safety net only
-        ::close(master);
-        ::close(out_pipe[0]);
-        ::setsid();
-        ::ioctl(slave, TIOCSCTTY, 0);
+// is given, the terminal (or the pipe) is awaited to show it before typed is
+// typed.
+support::terminal_run run_on_terminal(int streams, void (*entry)(int, char**),
+                                      const char* notes_setting,
+                                      const std::string& expect_before_input = "",
+                                      const std::string& typed = "") {
+    support::terminal_session session;
+    session.child = [&](int pipe) {
         const int null_fd = ::open("/dev/null", O_RDWR);
-        ::dup2(streams & int(on_terminal::input) ? slave : null_fd, STDIN_FILENO);
-        ::dup2(streams & int(on_terminal::output) ? slave : out_pipe[1], STDOUT_FILENO);
-        ::dup2(streams & int(on_terminal::error) ? slave : null_fd, STDERR_FILENO);
+        if (!(streams & int(on_terminal::input))) ::dup2(null_fd, STDIN_FILENO);
+        if (!(streams & int(on_terminal::output))) ::dup2(pipe, STDOUT_FILENO);
+        if (!(streams & int(on_terminal::error))) ::dup2(null_fd, STDERR_FILENO);
         ::setenv("KURVO_DISPLAY", "none", 1);
         ::unsetenv("KURVO_SNAPSHOT");
         ::unsetenv("KURVO_TRANSCRIPT");
@@ -942,58 +923,18 @@ terminal_run run_on_terminal(int streams, void (*entry)(int, char**), const char
             ::unsetenv("KURVO_NOTES");
         char name[] = "kurvo";
         char* argv[] = {name, nullptr};
-        ::_exit(platform::run_program(1, argv, entry));
-    }
-    ::close(slave);
-    ::close(out_pipe[1]);
-    auto gather = [&](int timeout_ms) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, timeout_ms) <= 0) return false;
-        char chunk[512];
-        bool got = false;
-        for (int k = 0; k < 2; ++k) {
-            if (!(fds[k].revents & (POLLIN | POLLHUP))) continue;
-            ssize_t n = ::read(fds[k].fd, chunk, sizeof chunk);
-            if (n > 0) {
-                (k == 0 ? result.shown : result.piped).append(chunk, static_cast<std::size_t>(n));
-                got = true;
-            }
-        }
-        return got;
+        return platform::run_program(1, argv, entry);
     };
-    if (!expect_before_input.empty()) {
-        for (int tries = 0; tries < 200; ++tries) {
-            const std::string& seen =
-                (streams & int(on_terminal::output)) ? result.shown : result.piped;
-            if (seen.find(expect_before_input) != std::string::npos) break;
-            gather(25);
-        }
-        const std::string& seen =
-            (streams & int(on_terminal::output)) ? result.shown : result.piped;
-        result.shown_before_input = seen.find(expect_before_input) != std::string::npos;
-    }
-    if (!typed.empty()) (void)!::write(master, typed.data(), typed.size());
-    // The end is awaited by the clock: once the program has closed the
-    // terminal, reading it fails at once, however busy the machine is.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!gather(5)) ::usleep(5000);
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-    }
-    while (gather(5)) {}
-    ::close(master);
-    ::close(out_pipe[0]);
-    return result;
+    session.expected = expect_before_input;
+    session.expected_on_pipe = !(streams & int(on_terminal::output));
+    session.typed = typed;
+    return support::run_at_terminal(session);
 }
 
 // Text-mode console output is written before the program waits for a
 // person to type: the prompt shows at once, not at the end of the run.
 TEST(process_terminal, console_output_shows_before_a_read_from_the_terminal) {
-    terminal_run r = run_on_terminal(
+    const support::terminal_run r = run_on_terminal(
         int(on_terminal::input),
         [](int, char**) {
             platform::console_write("points, please: ");
@@ -1001,7 +942,7 @@ TEST(process_terminal, console_output_shows_before_a_read_from_the_terminal) {
             platform::exit_program(platform::read_line(platform::standard_input(), line, 32));
         },
         nullptr, "points, please: ", "1 2\n");
-    EXPECT_TRUE(r.shown_before_input) << "shown only: " << r.piped;
+    EXPECT_EQ(r.before_typing, "points, please: ") << "shown only: " << r.piped;
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.piped, "points, please: ") << "a pipe gets the console bytes exactly";
 }
@@ -1047,7 +988,7 @@ TEST(process_terminal, an_open_console_line_is_ended_on_the_terminal_only) {
          "abc\r\n", ""},
     };
     for (const end_case& c : cases) {
-        terminal_run r = run_on_terminal(c.streams, c.entry, c.notes);
+        const support::terminal_run r = run_on_terminal(c.streams, c.entry, c.notes);
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.shown, c.shown) << c.name;
         EXPECT_EQ(r.piped, c.piped) << c.name;
