@@ -21,6 +21,7 @@
 
 #include "platform/pc.h"
 #include "platform/png_writer.h"
+#include "platform/snapshot.h"
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
@@ -342,13 +343,13 @@ uint32_t rgb_of(platform::rgb c) {
     return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
 }
 
-// The size of the picture: scale times 640 x 400 in every mode, or with
-// scale 0 the device's own pixels.
+// The size of the picture: scale times 640 x 400 in every mode, or the
+// device's own pixels.
 struct picture_size {
     int width, height;
 };
 picture_size snapshot_size(const snapshot_case& c, int scale) {
-    if (scale == 0) return {c.width, 200};
+    if (scale == platform::device_pixels) return {c.width, 200};
     return {640 * scale, 400 * scale};
 }
 
@@ -384,8 +385,9 @@ void check_snapshot(const snapshot_case& c, const std::string& path, int scale =
         EXPECT_EQ(rgb_of(picture.palette[i]), c.palette[i]) << "mode " << c.mode << " colour " << i;
     // Only the device's own pixels say their shape: twice as tall as wide
     // in the 640-pixel mode (2 across to 1 down), square in the others.
-    EXPECT_EQ(picture.has_pixel_shape, scale == 0) << "mode " << c.mode << " scale " << scale;
-    if (scale == 0) {
+    const bool device = scale == platform::device_pixels;
+    EXPECT_EQ(picture.has_pixel_shape, device) << "mode " << c.mode << " scale " << scale;
+    if (device) {
         EXPECT_EQ(picture.pixels_per_unit_x, c.width == 640 ? 2u : 1u);
         EXPECT_EQ(picture.pixels_per_unit_y, 1u);
         EXPECT_EQ(picture.pixel_unit, 0) << "the unit unknown: an aspect ratio only";
@@ -418,12 +420,17 @@ TEST_F(process, snapshot_at_exit_in_graphics_mode) {
 TEST_F(process, snapshot_scale_gives_display_proportions_or_device_pixels) {
     struct scale_case {
         const char* setting;  // nullptr: unset
-        int scale;            // 0: device pixels
+        int scale;            // what it gives: a multiple, or platform::device_pixels
         bool every_mode;      // false: the 640-pixel mode and mode 4 only
     };
     const scale_case cases[] = {
-        {nullptr, 1, true}, {"", 1, true},   {"1", 1, true},      {"2", 2, true},
-        {"3", 3, true},     {"8", 8, false}, {"device", 0, true},
+        {nullptr, 1, true},
+        {"", 1, true},
+        {"1", 1, true},
+        {"2", 2, true},
+        {"3", 3, true},
+        {"8", 8, false},
+        {"device", platform::device_pixels, true},
     };
     for (const auto& s : cases) {
         for (const auto& c : snapshot_cases) {
