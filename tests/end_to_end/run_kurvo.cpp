@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/scratch_folder.h"
+
 namespace end_to_end {
 
 namespace {
@@ -269,12 +271,7 @@ void expect_same_but_the_notes(const run_outputs& noted, const run_outputs& quie
     EXPECT_TRUE(noted.transcript == quiet.transcript) << "the transcript differs with notes on";
 }
 
-std::string scratch_dir() {
-    char templ[] = "/tmp/kurvo-test-XXXXXX";
-    const char* dir = mkdtemp(templ);
-    if (!dir) throw std::runtime_error("mkdtemp failed");
-    return dir;
-}
+std::string scratch_dir() { return support::scratch_folder(); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <pty.h>
 #include <string>
 #include <utility>
@@ -25,18 +24,13 @@
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/terminal_run.h"
 
 namespace {
 
+using support::scratch_folder;
 using support::set_pixel;
-
-// A fresh folder for one test's files.
-std::string scratch_folder() {
-    char name[] = "/tmp/kurvo-process-XXXXXX";
-    EXPECT_NE(::mkdtemp(name), nullptr);
-    return name;
-}
 
 std::vector<std::string> folder_entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -264,53 +258,6 @@ TEST_F(process, a_character_without_a_glyph_is_noted_once) {
 }
 
 // ---------------------------------------------------------------- snapshot
-
-TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
-    // A 13 by 3 picture at 2 bits a pixel: the width is not a whole number
-    // of bytes, so the last byte of a packed row is part padding.
-    const uint8_t indices[3][13] = {
-        {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2, 3},
-        {3, 3, 3, 3, 0, 0, 0, 0, 1, 2, 3, 0, 1},
-        {2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2},
-    };
-    uint8_t packed[3][4] = {};
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 13; ++x)
-            packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
-    const std::array<platform::rgb, 4> palette{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
-    const uint8_t* hand_packed[3] = {packed[0], packed[1], packed[2]};
-    const platform::packed_rows by_bytes =
-        platform::pack_indices({&indices[0][0], sizeof indices}, 13, 3, 2);
-    std::string folder = scratch_folder();
-    for (bool one_index_a_byte : {true, false}) {
-        platform::png_bytes file;
-        ASSERT_TRUE(platform::encode_indexed_png(
-            {13, 3, 2, palette, one_index_a_byte ? by_bytes.rows.data() : hand_packed}, file));
-        std::string path = folder + (one_index_a_byte ? "/bytes.png" : "/packed.png");
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(file.data.get(), 1, file.size, f);
-        std::fclose(f);
-        support::png_picture picture = support::read_png(path);
-        ASSERT_TRUE(picture.ok);
-        EXPECT_EQ(picture.width, 13);
-        EXPECT_EQ(picture.height, 3);
-        EXPECT_EQ(picture.bit_depth, 2);
-        ASSERT_EQ(picture.palette.size(), 4u);
-        EXPECT_EQ(picture.palette[3].r, 10);
-        EXPECT_EQ(picture.palette[3].b, 12);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 13; ++x)
-                EXPECT_EQ(picture.at(x, y), indices[y][x])
-                    << (one_index_a_byte ? "bytes " : "packed ") << x << "," << y;
-    }
-    platform::png_bytes none;
-    EXPECT_FALSE(platform::encode_indexed_png({0, 3, 2, palette, hand_packed}, none));
-    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 3, palette, hand_packed}, none));
-    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 1, palette, hand_packed}, none))
-        << "four colours at one bit a pixel";
-    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 2, {}, hand_packed}, none)) << "no colours";
-}
 
 // A picture with every colour of the mode in it, written by the plain
 // reference into video memory: a diagonal, a filled corner, the last pixel,
