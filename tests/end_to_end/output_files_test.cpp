@@ -138,7 +138,6 @@ run_options options_for(const std::string& data_file, std::vector<std::string> e
     options.args = {data_file};
     env.push_back("GRAPHICS=4");
     options.env = std::move(env);
-    options.time_limit = 10.0;  // a hang detector, not a timing
     return options;
 }
 

@@ -50,7 +50,7 @@ struct run_options {
                                       // (plus KURVO_DISPLAY=none unless given)
     std::string stdin_data;           // fed to the standard input
     bool stdin_closed = false;        // no standard input at all (/dev/null)
-    double time_limit = 10.0;         // seconds
+    double time_limit = 10.0;         // seconds, a hang detector, not a timing
     size_t address_space_limit = 0;   // bytes of address space for the child
                                       // (RLIMIT_AS); 0 for no limit
     bool unprivileged = false;        // when run as root, the child runs as the
