@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/plot_settings.h"
 #include "driver/device.h"
 #include "package/package.h"
 #include "platform/pc.h"

@@ -24,10 +24,12 @@
 
 namespace {
 
-using end_to_end::read_file;
+using end_to_end::replace_all;
 using end_to_end::run_kurvo;
 using end_to_end::run_options;
+using end_to_end::run_outputs;
 using end_to_end::run_result;
+using end_to_end::run_with_notes;
 using end_to_end::scratch_dir;
 using end_to_end::write_file;
 
@@ -423,29 +425,10 @@ constexpr size_t address_space_limit = size_t{256} << 20;
 #endif
 constexpr long resident_limit_kb = 256 * 1024;
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
-
-bool file_exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 // Names a case by its name in test reports, not by its bytes.
 void PrintTo(const bad_input_case& c, std::ostream* os) { *os << c.name; }
 
 class bad_input : public testing::TestWithParam<bad_input_case> {};
-
-// What a run left: its result, and the snapshot and transcript it wrote
-// ("" when none).
-struct run_outputs {
-    run_result result;
-    std::string snapshot, transcript;
-    bool snapshot_written = false;
-};
 
 // Every line of err is a note: "kurvo: ", printable text (the words of the
 // input with their control bytes made visible) and a line end; a bounded
@@ -497,22 +480,10 @@ TEST_P(bad_input, ends_soundly) {
     options.args.insert(options.args.end(), c.args.begin(), c.args.end());
     options.time_limit = 5.0;  // a hang detector, not a timing
     options.address_space_limit = address_space_limit;
+    options.env = {"GRAPHICS=4"};
 
     // The case runs with notes off, then on: the notes are all that differs.
-    auto run = [&](bool notes) {
-        const std::string prefix = dir + (notes ? "/notes-" : "/quiet-");
-        run_options o = options;
-        o.env = {"GRAPHICS=4", "KURVO_SNAPSHOT=" + prefix + "snapshot.png",
-                 "KURVO_TRANSCRIPT=" + prefix + "transcript.txt"};
-        if (!notes) o.env.push_back("KURVO_NOTES=off");
-        run_outputs outputs;
-        outputs.result = run_kurvo(o);
-        outputs.snapshot_written = file_exists(prefix + "snapshot.png");
-        outputs.snapshot = read_file(prefix + "snapshot.png");
-        outputs.transcript = read_file(prefix + "transcript.txt");
-        return outputs;
-    };
-    const run_outputs quiet = run(false);
+    const run_outputs quiet = run_with_notes(options, dir, false);
     const run_result& r = quiet.result;
     if (r.status == end_to_end::unprivileged_cannot_run) {
         GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
@@ -538,14 +509,10 @@ TEST_P(bad_input, ends_soundly) {
         EXPECT_NE(quiet.transcript.find(c.drawn_text), std::string::npos);
     }
 
-    const run_outputs noted = run(true);
+    const run_outputs noted = run_with_notes(options, dir, true);
     ASSERT_FALSE(noted.result.timed_out) << "no end within " << options.time_limit << " s";
     EXPECT_LT(noted.result.max_rss_kb, resident_limit_kb);
-    EXPECT_EQ(noted.result.status, r.status);
-    EXPECT_TRUE(noted.result.out == r.out) << "the console differs with notes on";
-    EXPECT_EQ(noted.snapshot_written, quiet.snapshot_written);
-    EXPECT_TRUE(noted.snapshot == quiet.snapshot) << "the picture differs with notes on";
-    EXPECT_TRUE(noted.transcript == quiet.transcript) << "the transcript differs with notes on";
+    expect_same_but_the_notes(noted, quiet);
     expect_only_notes(noted.result.err);
 }
 

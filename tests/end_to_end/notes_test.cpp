@@ -13,10 +13,10 @@
 
 namespace {
 
-using end_to_end::read_file;
-using end_to_end::run_kurvo;
+using end_to_end::replace_all;
 using end_to_end::run_options;
-using end_to_end::run_result;
+using end_to_end::run_outputs;
+using end_to_end::run_with_notes;
 using end_to_end::scratch_dir;
 using end_to_end::write_file;
 
@@ -41,10 +41,7 @@ struct notes_case {
 std::string lines(const std::string& format_of_k, int count) {
     std::string data;
     for (int k = 0; k < count; ++k) {
-        std::string line = format_of_k;
-        for (std::size_t at = line.find('k'); at != std::string::npos; at = line.find('k', at + 1))
-            line.replace(at, 1, std::to_string(k));
-        data += line + "\n";
+        data += replace_all(format_of_k, "k", std::to_string(k)) + "\n";
     }
     return data;
 }
@@ -424,18 +421,7 @@ std::vector<notes_case> notes_cases() {
     };
 }
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
-
 void PrintTo(const notes_case& c, std::ostream* os) { *os << c.name; }
-
-struct run_outputs {
-    run_result result;
-    std::string snapshot, transcript;
-};
 
 class notes : public testing::TestWithParam<notes_case> {};
 
@@ -461,31 +447,18 @@ TEST_P(notes, say_what_the_input_became_and_change_nothing_else) {
         ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
         options.unprivileged = true;
     }
-    options.time_limit = 10.0;  // a hang detector, not a timing
+    options.env = c.env;
 
-    auto run = [&](bool notes_on) {
-        const std::string prefix = dir + (notes_on ? "/notes-" : "/quiet-");
-        run_options o = options;
-        o.env = c.env;
-        o.env.push_back("KURVO_SNAPSHOT=" + prefix + "snapshot.png");
-        o.env.push_back("KURVO_TRANSCRIPT=" + prefix + "transcript.txt");
-        if (!notes_on) o.env.push_back("KURVO_NOTES=off");
-        return run_outputs{run_kurvo(o), read_file(prefix + "snapshot.png"),
-                           read_file(prefix + "transcript.txt")};
-    };
-    const run_outputs noted = run(true);
+    const run_outputs noted = run_with_notes(options, dir, true);
     if (noted.result.status == end_to_end::unprivileged_cannot_run) {
         GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
     }
-    const run_outputs quiet = run(false);
+    const run_outputs quiet = run_with_notes(options, dir, false);
     ASSERT_FALSE(noted.result.timed_out);
     ASSERT_FALSE(quiet.result.timed_out);
     EXPECT_EQ(noted.result.err, placed(c.notes));
     EXPECT_EQ(quiet.result.err, "");
-    EXPECT_EQ(noted.result.status, quiet.result.status);
-    EXPECT_TRUE(noted.result.out == quiet.result.out) << "the console differs with notes on";
-    EXPECT_TRUE(noted.snapshot == quiet.snapshot) << "the picture differs with notes on";
-    EXPECT_TRUE(noted.transcript == quiet.transcript) << "the transcript differs with notes on";
+    expect_same_but_the_notes(noted, quiet);
 }
 
 INSTANTIATE_TEST_SUITE_P(all, notes, testing::ValuesIn(notes_cases()),

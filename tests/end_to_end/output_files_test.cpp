@@ -31,7 +31,9 @@
 
 namespace {
 
+using end_to_end::nobody;
 using end_to_end::read_file;
+using end_to_end::replace_all;
 using end_to_end::run_kurvo;
 using end_to_end::run_options;
 using end_to_end::run_result;
@@ -41,7 +43,6 @@ using end_to_end::write_file;
 using end_to_end::banner;
 const std::string png_signature = "\x89PNG\r\n\x1a\n";
 const std::string data_points = "0 0\n1 3\n2 1\n";
-constexpr uid_t nobody = 65534;
 
 struct output_setting {
     const char* variable;
@@ -137,7 +138,6 @@ run_options options_for(const std::string& data_file, std::vector<std::string> e
     options.args = {data_file};
     env.push_back("GRAPHICS=4");
     options.env = std::move(env);
-    options.time_limit = 10.0;  // a hang detector, not a timing
     return options;
 }
 
@@ -352,14 +352,15 @@ TEST(output_file_links, a_link_another_user_planted_in_a_sticky_folder_is_refuse
 // into what the name stands for: the device stays a device (as root,
 // KURVO_SNAPSHOT=/dev/null must not put a PNG file in place of /dev/null),
 // a link stays a link and its file receives the content, a replaced file
-// keeps its permissions, owner and other names, and names as long as the
-// system allows work. No temporary file is left.
+// keeps its permissions, owner, group and other names, and names as long as
+// the system allows work. No temporary file is left.
 struct prepared {
     std::string path;      // the setting's value
     std::string receiver;  // the file that receives the content; "": a device or pipe
     std::vector<std::string> other_names = {};  // more names of the receiver
     int mode = -1;                              // the receiver's permission bits after the run
     int owner = -1;                             // and its owner
+    int group = -1;                             // and its group
     bool unprivileged = false;                  // run as nobody
 };
 
@@ -374,11 +375,15 @@ std::string make_device(const std::string& dir) {
     return device;
 }
 
-void make_file(const std::string& path, int mode, uid_t owner = 0) {
+void make_file(const std::string& path, int mode, uid_t owner = 0, gid_t group = 0) {
     write_file(path, "old content\n");
     EXPECT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
-    EXPECT_EQ(chown(path.c_str(), owner, owner == 0 ? 0 : owner), 0);
+    EXPECT_EQ(chown(path.c_str(), owner, group), 0);
 }
+
+// A group that is neither root's nor nobody's, so that a file's group
+// cannot pass for its owner's.
+constexpr gid_t users = 100;
 
 // A path of exactly 4095 bytes, the longest Linux opens, in folders of
 // 200-character names below dir; its last name is what is left.
@@ -432,8 +437,8 @@ const target_case target_cases[] = {
      }},
     {"private_file_of_another_user",
      [](const std::string& dir) {
-         make_file(dir + "/file", 0600, nobody);
-         return prepared{dir + "/file", dir + "/file", {}, 0600, static_cast<int>(nobody)};
+         make_file(dir + "/file", 0600, nobody, users);
+         return prepared{dir + "/file", dir + "/file", {}, 0600, static_cast<int>(nobody), users};
      }},
     {"file_with_two_names",
      [](const std::string& dir) {
@@ -444,9 +449,10 @@ const target_case target_cases[] = {
     {"writable_file_in_unwritable_folder",
      [](const std::string& dir) {
          EXPECT_EQ(mkdir((dir + "/locked").c_str(), 0755), 0);
-         make_file(dir + "/locked/file", 0644, nobody);
-         return prepared{
-             dir + "/locked/file", dir + "/locked/file", {}, 0644, static_cast<int>(nobody), true};
+         const std::string file = dir + "/locked/file";
+         make_file(file, 0644, nobody, nobody);
+         const int id = static_cast<int>(nobody);
+         return prepared{file, file, {}, 0644, id, id, true};
      }},
     {"name_of_255_characters",
      [](const std::string& dir) {
@@ -490,6 +496,8 @@ TEST_P(output_into, what_the_path_names_keeps_its_kind_and_receives_the_content)
 
     struct stat before {};
     const bool existed = lstat(p.path.c_str(), &before) == 0;
+    struct stat reached_before {};  // what the path leads to, through its links
+    const bool reached = stat(p.path.c_str(), &reached_before) == 0;
     std::vector<std::string> names = names_below(target);
     if (!p.receiver.empty() &&
         std::find(names.begin(), names.end(), p.receiver.substr(target.size() + 1)) == names.end())
@@ -511,6 +519,10 @@ TEST_P(output_into, what_the_path_names_keeps_its_kind_and_receives_the_content)
     ASSERT_EQ(lstat(p.path.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & S_IFMT, existed ? before.st_mode & S_IFMT : S_IFREG)
         << "the path changed its kind";
+    struct stat reached_after {};
+    ASSERT_EQ(stat(p.path.c_str(), &reached_after), 0);
+    EXPECT_EQ(reached_after.st_mode & S_IFMT, reached ? reached_before.st_mode & S_IFMT : S_IFREG)
+        << "what the path leads to changed its kind";
     if (!p.receiver.empty()) {
         EXPECT_TRUE(holds_output(read_file(p.receiver), s));
         struct stat received {};
@@ -520,6 +532,9 @@ TEST_P(output_into, what_the_path_names_keeps_its_kind_and_receives_the_content)
         }
         if (p.owner >= 0) {
             EXPECT_EQ(static_cast<int>(received.st_uid), p.owner);
+        }
+        if (p.group >= 0) {
+            EXPECT_EQ(static_cast<int>(received.st_gid), p.group);
         }
         EXPECT_EQ(received.st_nlink, 1 + p.other_names.size());
         for (const std::string& name : p.other_names) {
@@ -540,8 +555,9 @@ INSTANTIATE_TEST_SUITE_P(all, output_into,
                                     std::get<0>(info.param).name;
                          });
 
-// A pipe with a reader is written as it comes, whether the reader is there
-// when the run starts or not.
+// A snapshot or transcript named by a named pipe (FIFO) is written into the
+// pipe, not put in its place: a reader of the pipe receives the whole of it,
+// and the pipe stays a pipe.
 TEST(output_into_pipe, a_pipe_with_a_reader_receives_the_content) {
     for (const output_setting& s : both_settings) {
         SCOPED_TRACE(s.variable);
@@ -552,11 +568,18 @@ TEST(output_into_pipe, a_pipe_with_a_reader_receives_the_content) {
         std::string received;
         std::thread reader([&] { received = read_file(fifo); });
         const run_result r = run_kurvo(options_for(dir + "/data.txt", {setting(s, fifo)}));
+        // A program that never opened the pipe would leave the reader waiting
+        // for a writer: one comes and goes, and the reader gets nothing.
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
         reader.join();
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(holds_output(received, s));
+        struct stat st {};
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
     }
 }
 
@@ -703,8 +726,7 @@ TEST_P(output_refused, when_it_is_an_input_a_standard_stream_or_the_other_output
     const run_result r = run_kurvo(options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
-    std::string message = c.message;
-    for (size_t at; (at = message.find("{dir}")) != std::string::npos;) message.replace(at, 5, dir);
+    const std::string message = replace_all(c.message, "{dir}", dir);
     EXPECT_EQ(options.stderr_file.empty() ? r.err : read_file(log), message);
     if (options.stdout_file == log) {
         // The banner appended, as to any log; no picture in it.

@@ -41,7 +41,6 @@ plot_run run_plot(const std::vector<std::string>& args, const std::string& graph
                    "KURVO_SNAPSHOT_SCALE=device"};
     options.env.insert(options.env.end(), settings.begin(), settings.end());
     if (!graphics.empty()) options.env.push_back("GRAPHICS=" + graphics);
-    options.time_limit = 10.0;  // a hang detector, not a timing
     plot_run run;
     run.result = end_to_end::run_kurvo(options);
     struct stat info;

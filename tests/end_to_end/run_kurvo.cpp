@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "tests/support/scratch_folder.h"
 
 namespace end_to_end {
 
@@ -140,7 +144,6 @@ run_result run_kurvo(const run_options& options) {
         }
         if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(124);
         if (options.unprivileged && geteuid() == 0) {
-            const gid_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
                 _exit(126);
             if (access(argv[0], X_OK) != 0) _exit(unprivileged_cannot_run);
@@ -245,12 +248,30 @@ run_result run_kurvo(const run_options& options) {
     return result;
 }
 
-std::string scratch_dir() {
-    char templ[] = "/tmp/kurvo-test-XXXXXX";
-    const char* dir = mkdtemp(templ);
-    if (!dir) throw std::runtime_error("mkdtemp failed");
-    return dir;
+run_outputs run_with_notes(const run_options& options, const std::string& dir, bool notes) {
+    const std::string prefix = dir + (notes ? "/notes-" : "/quiet-");
+    run_options o = options;
+    o.env.push_back("KURVO_SNAPSHOT=" + prefix + "snapshot.png");
+    o.env.push_back("KURVO_TRANSCRIPT=" + prefix + "transcript.txt");
+    if (!notes) o.env.push_back("KURVO_NOTES=off");
+    run_outputs outputs;
+    outputs.result = run_kurvo(o);
+    struct stat st;
+    outputs.snapshot_written = stat((prefix + "snapshot.png").c_str(), &st) == 0;
+    outputs.snapshot = read_file(prefix + "snapshot.png");
+    outputs.transcript = read_file(prefix + "transcript.txt");
+    return outputs;
 }
+
+void expect_same_but_the_notes(const run_outputs& noted, const run_outputs& quiet) {
+    EXPECT_EQ(noted.result.status, quiet.result.status);
+    EXPECT_TRUE(noted.result.out == quiet.result.out) << "the console differs with notes on";
+    EXPECT_EQ(noted.snapshot_written, quiet.snapshot_written);
+    EXPECT_TRUE(noted.snapshot == quiet.snapshot) << "the picture differs with notes on";
+    EXPECT_TRUE(noted.transcript == quiet.transcript) << "the transcript differs with notes on";
+}
+
+std::string scratch_dir() { return support::scratch_folder(); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -262,6 +283,12 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
 }
 
 }  // namespace end_to_end

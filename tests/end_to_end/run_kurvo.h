@@ -1,6 +1,8 @@
 // Runs the real kurvo program as a child process and collects what it did.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,10 @@ namespace end_to_end {
 
 // The first line every run of kurvo writes on its console.
 inline const std::string banner = "KURVO version 2.0, interface version 2.0 for IBM PC \n";
+
+// The id of the user nobody, which is also that of its group: the ordinary
+// user that a test running as root lets a run or a file belong to.
+constexpr uid_t nobody = 65534;
 
 struct run_result {
     int status = -1;         // exit status, or 128 + signal
@@ -32,7 +38,7 @@ struct system_call {
 
 // A signal sent to the program as it enters the first system call for which
 // at is true; the program is no longer followed once the signal is on its
-// way. Its output up to that moment must fit in the pipes.
+// way.
 struct interruption {
     int signal = 0;  // 0: none
     std::function<bool(const system_call&)> at;
@@ -44,7 +50,7 @@ struct run_options {
                                       // (plus KURVO_DISPLAY=none unless given)
     std::string stdin_data;           // fed to the standard input
     bool stdin_closed = false;        // no standard input at all (/dev/null)
-    double time_limit = 10.0;         // seconds
+    double time_limit = 10.0;         // seconds, a hang detector, not a timing
     size_t address_space_limit = 0;   // bytes of address space for the child
                                       // (RLIMIT_AS); 0 for no limit
     bool unprivileged = false;        // when run as root, the child runs as the
@@ -67,8 +73,29 @@ constexpr int unprivileged_cannot_run = 125;
 
 run_result run_kurvo(const run_options& options);
 
-// A fresh directory for one test's files, removed by nobody (under /tmp).
+// What a run left: its result, and the snapshot and transcript it wrote
+// ("" when none).
+struct run_outputs {
+    run_result result;
+    std::string snapshot, transcript;
+    bool snapshot_written = false;
+};
+
+// Runs the program as options say, with notes on or off (KURVO_NOTES=off)
+// and a snapshot and a transcript in dir, named after the notes setting so
+// that a run with notes and one without can be compared.
+run_outputs run_with_notes(const run_options& options, const std::string& dir, bool notes);
+
+// The notes are all that differs between the two runs: the same exit
+// status, console, picture (or none) and transcript.
+void expect_same_but_the_notes(const run_outputs& noted, const run_outputs& quiet);
+
+// A fresh directory for one test's files, under /tmp; it is left there
+// after the test.
 std::string scratch_dir();
+
+// s with every from in it replaced by to.
+std::string replace_all(std::string s, const std::string& from, const std::string& to);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -104,25 +104,17 @@ TEST_P(terminal_restore, after_an_interruption_the_pane_is_as_before) {
     write_file(dir + "/data.txt", "0 0\n1 3\n2 1\n3 4\n");
     // The pane's shell survives the interruption (a trap, which its child
     // does not inherit) to read the terminal's modes once more.
-    write_file(
-        dir + "/run.sh",
-        "trap : INT TERM HUP QUIT\nulimit -c 0\n"
-        "stty -a > '" +
-            dir +
-            "/before.txt'\n"
-            "KURVO_DISPLAY=blocks GRAPHICS=4 sh -c 'echo $$ > \"$0\"; exec \"$1\" \"$2\"' '" +
-            dir + "/pid' '" + KURVO_BINARY + "' '" + dir +
-            "/data.txt'\n"
-            "echo $? > '" +
-            dir +
-            "/status'\n"
-            "stty -a > '" +
-            dir +
-            "/after.txt'\n"
-            "touch '" +
-            dir +
-            "/done'\n"
-            "sleep 30\n");
+    const std::string q = "'" + dir;
+    std::string script = "trap : INT TERM HUP QUIT\n";
+    script += "ulimit -c 0\n";
+    script += "stty -a > " + q + "/before.txt'\n";
+    script += "KURVO_DISPLAY=blocks GRAPHICS=4 sh -c 'echo $$ > \"$0\"; exec \"$1\" \"$2\"' " + q +
+              "/pid' '" + KURVO_BINARY + "' " + q + "/data.txt'\n";
+    script += "echo $? > " + q + "/status'\n";
+    script += "stty -a > " + q + "/after.txt'\n";
+    script += "touch " + q + "/done'\n";
+    script += "sleep 30\n";
+    write_file(dir + "/run.sh", script);
     tmux_pane pane("sh " + dir + "/run.sh");
 
     // Waiting for its key: raw mode on the pane's terminal, alternate screen.

@@ -390,10 +390,6 @@ TEST_F(console, a_data_file_is_read_in_graphics_mode_as_in_text_mode) {
     EXPECT_EQ(platform::read_char(s), '7');
 }
 
-}  // namespace
-
-namespace {
-
 // Words from the user's input as notes show them: nothing in them can drive
 // the terminal, and readable text stays as it is.
 TEST(shown, control_bytes_and_bytes_outside_well_formed_utf8_become_hex) {

@@ -1,19 +1,25 @@
 // The indexed-PNG encoder, decoded back by a plain reader written here on
 // zlib: every chunk's CRC, the header and palette, the zlib stream inflated
-// by zlib itself to exactly the unfiltered rows, and the pixels.
+// by zlib itself to exactly the unfiltered rows, and the pixels; and read by
+// libpng from a file, for rows given one index a byte or packed.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
+
+using support::scratch_folder;
 
 uint32_t big_endian(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
@@ -284,6 +290,53 @@ TEST(png_writer, a_row_given_twice_costs_a_few_bytes) {
         ASSERT_EQ(picture.index.size(), 400u);
         for (std::size_t y = 0; y < 400; ++y) EXPECT_EQ(picture.index[y], pixels[y / 2]) << y;
     }
+}
+
+TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
+    // A 13 by 3 picture at 2 bits a pixel: the width is not a whole number
+    // of bytes, so the last byte of a packed row is part padding.
+    const uint8_t indices[3][13] = {
+        {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2, 3},
+        {3, 3, 3, 3, 0, 0, 0, 0, 1, 2, 3, 0, 1},
+        {2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2},
+    };
+    uint8_t packed[3][4] = {};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 13; ++x)
+            packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
+    const std::array<platform::rgb, 4> palette{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
+    const uint8_t* hand_packed[3] = {packed[0], packed[1], packed[2]};
+    const platform::packed_rows by_bytes =
+        platform::pack_indices({&indices[0][0], sizeof indices}, 13, 3, 2);
+    std::string folder = scratch_folder();
+    for (bool one_index_a_byte : {true, false}) {
+        platform::png_bytes file;
+        ASSERT_TRUE(platform::encode_indexed_png(
+            {13, 3, 2, palette, one_index_a_byte ? by_bytes.rows.data() : hand_packed}, file));
+        std::string path = folder + (one_index_a_byte ? "/bytes.png" : "/packed.png");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(file.data.get(), 1, file.size, f);
+        std::fclose(f);
+        support::png_picture picture = support::read_png(path);
+        ASSERT_TRUE(picture.ok);
+        EXPECT_EQ(picture.width, 13);
+        EXPECT_EQ(picture.height, 3);
+        EXPECT_EQ(picture.bit_depth, 2);
+        ASSERT_EQ(picture.palette.size(), 4u);
+        EXPECT_EQ(picture.palette[3].r, 10);
+        EXPECT_EQ(picture.palette[3].b, 12);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 13; ++x)
+                EXPECT_EQ(picture.at(x, y), indices[y][x])
+                    << (one_index_a_byte ? "bytes " : "packed ") << x << "," << y;
+    }
+    platform::png_bytes none;
+    EXPECT_FALSE(platform::encode_indexed_png({0, 3, 2, palette, hand_packed}, none));
+    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 3, palette, hand_packed}, none));
+    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 1, palette, hand_packed}, none))
+        << "four colours at one bit a pixel";
+    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 2, {}, hand_packed}, none)) << "no colours";
 }
 
 }  // namespace

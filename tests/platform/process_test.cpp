@@ -4,14 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
-#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <utility>
@@ -23,20 +20,17 @@
 
 #include "platform/pc.h"
 #include "platform/png_writer.h"
+#include "platform/snapshot.h"
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/terminal_run.h"
 
 namespace {
 
+using support::scratch_folder;
 using support::set_pixel;
-
-// A fresh folder for one test's files.
-std::string scratch_folder() {
-    char name[] = "/tmp/kurvo-process-XXXXXX";
-    EXPECT_NE(::mkdtemp(name), nullptr);
-    return name;
-}
 
 std::vector<std::string> folder_entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -265,53 +259,6 @@ TEST_F(process, a_character_without_a_glyph_is_noted_once) {
 
 // ---------------------------------------------------------------- snapshot
 
-TEST(png_writer, rows_of_one_index_a_byte_or_packed_give_the_same_picture) {
-    // A 13 by 3 picture at 2 bits a pixel: the width is not a whole number
-    // of bytes, so the last byte of a packed row is part padding.
-    const uint8_t indices[3][13] = {
-        {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2, 3},
-        {3, 3, 3, 3, 0, 0, 0, 0, 1, 2, 3, 0, 1},
-        {2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2},
-    };
-    uint8_t packed[3][4] = {};
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 13; ++x)
-            packed[y][x / 4] |= static_cast<uint8_t>(indices[y][x] << (6 - 2 * (x % 4)));
-    const std::array<platform::rgb, 4> palette{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
-    const uint8_t* hand_packed[3] = {packed[0], packed[1], packed[2]};
-    const platform::packed_rows by_bytes =
-        platform::pack_indices({&indices[0][0], sizeof indices}, 13, 3, 2);
-    std::string folder = scratch_folder();
-    for (bool one_index_a_byte : {true, false}) {
-        platform::png_bytes file;
-        ASSERT_TRUE(platform::encode_indexed_png(
-            {13, 3, 2, palette, one_index_a_byte ? by_bytes.rows.data() : hand_packed}, file));
-        std::string path = folder + (one_index_a_byte ? "/bytes.png" : "/packed.png");
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(file.data.get(), 1, file.size, f);
-        std::fclose(f);
-        support::png_picture picture = support::read_png(path);
-        ASSERT_TRUE(picture.ok);
-        EXPECT_EQ(picture.width, 13);
-        EXPECT_EQ(picture.height, 3);
-        EXPECT_EQ(picture.bit_depth, 2);
-        ASSERT_EQ(picture.palette.size(), 4u);
-        EXPECT_EQ(picture.palette[3].r, 10);
-        EXPECT_EQ(picture.palette[3].b, 12);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 13; ++x)
-                EXPECT_EQ(picture.at(x, y), indices[y][x])
-                    << (one_index_a_byte ? "bytes " : "packed ") << x << "," << y;
-    }
-    platform::png_bytes none;
-    EXPECT_FALSE(platform::encode_indexed_png({0, 3, 2, palette, hand_packed}, none));
-    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 3, palette, hand_packed}, none));
-    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 1, palette, hand_packed}, none))
-        << "four colours at one bit a pixel";
-    EXPECT_FALSE(platform::encode_indexed_png({13, 3, 2, {}, hand_packed}, none)) << "no colours";
-}
-
 // A picture with every colour of the mode in it, written by the plain
 // reference into video memory: a diagonal, a filled corner, the last pixel,
 // and a band of pixels in a scrambled order of colours.
@@ -343,13 +290,13 @@ uint32_t rgb_of(platform::rgb c) {
     return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
 }
 
-// The size of the picture: scale times 640 x 400 in every mode, or with
-// scale 0 the device's own pixels.
+// The size of the picture: scale times 640 x 400 in every mode, or the
+// device's own pixels.
 struct picture_size {
     int width, height;
 };
 picture_size snapshot_size(const snapshot_case& c, int scale) {
-    if (scale == 0) return {c.width, 200};
+    if (scale == platform::device_pixels) return {c.width, 200};
     return {640 * scale, 400 * scale};
 }
 
@@ -385,8 +332,9 @@ void check_snapshot(const snapshot_case& c, const std::string& path, int scale =
         EXPECT_EQ(rgb_of(picture.palette[i]), c.palette[i]) << "mode " << c.mode << " colour " << i;
     // Only the device's own pixels say their shape: twice as tall as wide
     // in the 640-pixel mode (2 across to 1 down), square in the others.
-    EXPECT_EQ(picture.has_pixel_shape, scale == 0) << "mode " << c.mode << " scale " << scale;
-    if (scale == 0) {
+    const bool device = scale == platform::device_pixels;
+    EXPECT_EQ(picture.has_pixel_shape, device) << "mode " << c.mode << " scale " << scale;
+    if (device) {
         EXPECT_EQ(picture.pixels_per_unit_x, c.width == 640 ? 2u : 1u);
         EXPECT_EQ(picture.pixels_per_unit_y, 1u);
         EXPECT_EQ(picture.pixel_unit, 0) << "the unit unknown: an aspect ratio only";
@@ -419,12 +367,17 @@ TEST_F(process, snapshot_at_exit_in_graphics_mode) {
 TEST_F(process, snapshot_scale_gives_display_proportions_or_device_pixels) {
     struct scale_case {
         const char* setting;  // nullptr: unset
-        int scale;            // 0: device pixels
+        int scale;            // what it gives: a multiple, or platform::device_pixels
         bool every_mode;      // false: the 640-pixel mode and mode 4 only
     };
     const scale_case cases[] = {
-        {nullptr, 1, true}, {"", 1, true},   {"1", 1, true},      {"2", 2, true},
-        {"3", 3, true},     {"8", 8, false}, {"device", 0, true},
+        {nullptr, 1, true},
+        {"", 1, true},
+        {"1", 1, true},
+        {"2", 2, true},
+        {"3", 3, true},
+        {"8", 8, false},
+        {"device", platform::device_pixels, true},
     };
     for (const auto& s : cases) {
         for (const auto& c : snapshot_cases) {
@@ -897,42 +850,24 @@ TEST(process_terminal, a_key_from_a_terminal_needs_no_enter_and_the_terminal_is_
 // ------------------------------------------------------------ the terminal
 //
 // A run whose standard streams are a pseudo-terminal's, chosen stream by
-// stream, with what the terminal showed (output post-processing on: a line
-// feed shows as CR LF).
+// stream, with what the terminal showed.
 
 enum class on_terminal : int { input = 1, output = 2, error = 4 };
 
-struct terminal_run {
-    int status = -1;
-    std::string shown;                // what the terminal received
-    std::string piped;                // the standard output, when it is not the terminal
-    bool shown_before_input = false;  // `expect_before_input` came before any typing
-};
-
 // Runs entry with the chosen streams on a terminal (the others: the
 // standard output on a pipe, the rest on /dev/null). When expect_before_input
-// is given, the terminal (or the pipe) must show it before typed is typed.
-terminal_run run_on_terminal(int streams, void (*entry)(int, char**), const char* notes_setting,
-                             const std::string& expect_before_input = "",
-                             const std::string& typed = "") {
-    terminal_run result;
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return result;
-    int out_pipe[2];
-    if (::pipe(out_pipe) != 0) return result;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(20);  // a safety net only
-        ::close(master);
-        ::close(out_pipe[0]);
-        ::setsid();
-        ::ioctl(slave, TIOCSCTTY, 0);
+// is given, the terminal (or the pipe) is awaited to show it before typed is
+// typed.
+support::terminal_run run_on_terminal(int streams, void (*entry)(int, char**),
+                                      const char* notes_setting,
+                                      const std::string& expect_before_input = "",
+                                      const std::string& typed = "") {
+    support::terminal_session session;
+    session.child = [&](int pipe) {
         const int null_fd = ::open("/dev/null", O_RDWR);
-        ::dup2(streams & int(on_terminal::input) ? slave : null_fd, STDIN_FILENO);
-        ::dup2(streams & int(on_terminal::output) ? slave : out_pipe[1], STDOUT_FILENO);
-        ::dup2(streams & int(on_terminal::error) ? slave : null_fd, STDERR_FILENO);
+        if (!(streams & int(on_terminal::input))) ::dup2(null_fd, STDIN_FILENO);
+        if (!(streams & int(on_terminal::output))) ::dup2(pipe, STDOUT_FILENO);
+        if (!(streams & int(on_terminal::error))) ::dup2(null_fd, STDERR_FILENO);
         ::setenv("KURVO_DISPLAY", "none", 1);
         ::unsetenv("KURVO_SNAPSHOT");
         ::unsetenv("KURVO_TRANSCRIPT");
@@ -942,58 +877,18 @@ terminal_run run_on_terminal(int streams, void (*entry)(int, char**), const char
             ::unsetenv("KURVO_NOTES");
         char name[] = "kurvo";
         char* argv[] = {name, nullptr};
-        ::_exit(platform::run_program(1, argv, entry));
-    }
-    ::close(slave);
-    ::close(out_pipe[1]);
-    auto gather = [&](int timeout_ms) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, timeout_ms) <= 0) return false;
-        char chunk[512];
-        bool got = false;
-        for (int k = 0; k < 2; ++k) {
-            if (!(fds[k].revents & (POLLIN | POLLHUP))) continue;
-            ssize_t n = ::read(fds[k].fd, chunk, sizeof chunk);
-            if (n > 0) {
-                (k == 0 ? result.shown : result.piped).append(chunk, static_cast<std::size_t>(n));
-                got = true;
-            }
-        }
-        return got;
+        return platform::run_program(1, argv, entry);
     };
-    if (!expect_before_input.empty()) {
-        for (int tries = 0; tries < 200; ++tries) {
-            const std::string& seen =
-                (streams & int(on_terminal::output)) ? result.shown : result.piped;
-            if (seen.find(expect_before_input) != std::string::npos) break;
-            gather(25);
-        }
-        const std::string& seen =
-            (streams & int(on_terminal::output)) ? result.shown : result.piped;
-        result.shown_before_input = seen.find(expect_before_input) != std::string::npos;
-    }
-    if (!typed.empty()) (void)!::write(master, typed.data(), typed.size());
-    // The end is awaited by the clock: once the program has closed the
-    // terminal, reading it fails at once, however busy the machine is.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!gather(5)) ::usleep(5000);
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-    }
-    while (gather(5)) {}
-    ::close(master);
-    ::close(out_pipe[0]);
-    return result;
+    session.expected = expect_before_input;
+    session.expected_on_pipe = !(streams & int(on_terminal::output));
+    session.typed = typed;
+    return support::run_at_terminal(session);
 }
 
 // Text-mode console output is written before the program waits for a
 // person to type: the prompt shows at once, not at the end of the run.
 TEST(process_terminal, console_output_shows_before_a_read_from_the_terminal) {
-    terminal_run r = run_on_terminal(
+    const support::terminal_run r = run_on_terminal(
         int(on_terminal::input),
         [](int, char**) {
             platform::console_write("points, please: ");
@@ -1001,7 +896,7 @@ TEST(process_terminal, console_output_shows_before_a_read_from_the_terminal) {
             platform::exit_program(platform::read_line(platform::standard_input(), line, 32));
         },
         nullptr, "points, please: ", "1 2\n");
-    EXPECT_TRUE(r.shown_before_input) << "shown only: " << r.piped;
+    EXPECT_EQ(r.before_typing, "points, please: ") << "shown only: " << r.piped;
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.piped, "points, please: ") << "a pipe gets the console bytes exactly";
 }
@@ -1047,7 +942,7 @@ TEST(process_terminal, an_open_console_line_is_ended_on_the_terminal_only) {
          "abc\r\n", ""},
     };
     for (const end_case& c : cases) {
-        terminal_run r = run_on_terminal(c.streams, c.entry, c.notes);
+        const support::terminal_run r = run_on_terminal(c.streams, c.entry, c.notes);
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.shown, c.shown) << c.name;
         EXPECT_EQ(r.piped, c.piped) << c.name;

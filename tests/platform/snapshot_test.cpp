@@ -10,6 +10,7 @@
 
 #include "platform/pc.h"
 #include "platform/snapshot.h"
+#include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
 
 namespace {
@@ -23,15 +24,6 @@ std::vector<uint8_t> every_byte_frame() {
     return frame;
 }
 
-// Pixel (x, y) of the device picture, read from the frame as video memory
-// lays it out.
-int device_pixel(const std::vector<uint8_t>& frame, int16_t mode, int x, int y) {
-    const uint8_t byte =
-        frame[static_cast<std::size_t>((y % 2) * 8192 + (y / 2) * 80 + x / (mode == 6 ? 8 : 4))];
-    if (mode == 6) return (byte >> (7 - x % 8)) & 1;
-    return (byte >> (6 - 2 * (x % 4))) & 3;
-}
-
 TEST(snapshot, every_byte_in_every_mode_and_size_reads_back_as_the_device_pixel) {
     const std::vector<uint8_t> frame = every_byte_frame();
     for (int16_t mode : {4, 5, 6}) {
@@ -43,15 +35,16 @@ TEST(snapshot, every_byte_in_every_mode_and_size_reads_back_as_the_device_pixel)
                 std::string_view(reinterpret_cast<const char*>(file.data.get()), file.size));
             ASSERT_TRUE(picture.ok);
             const int device_width = mode == 6 ? 640 : 320;
-            ASSERT_EQ(picture.width, scale == 0 ? device_width : 640 * scale);
-            ASSERT_EQ(picture.height, scale == 0 ? 200 : 400 * scale);
+            const bool device = scale == platform::device_pixels;
+            ASSERT_EQ(picture.width, device ? device_width : 640 * scale);
+            ASSERT_EQ(picture.height, device ? 200 : 400 * scale);
             EXPECT_EQ(picture.bit_depth, mode == 6 ? 1 : 2);
             int wrong = 0;
             for (int y = 0; y < picture.height; ++y)
                 for (int x = 0; x < picture.width; ++x)
-                    wrong += picture.at(x, y) != device_pixel(frame, mode,
-                                                              x * device_width / picture.width,
-                                                              y * 200 / picture.height);
+                    wrong += picture.at(x, y) != support::pixel(frame.data(), mode,
+                                                                x * device_width / picture.width,
+                                                                y * 200 / picture.height);
             EXPECT_EQ(wrong, 0);
         }
     }

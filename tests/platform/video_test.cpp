@@ -334,7 +334,7 @@ TEST_P(teletype, utf8_character_at_the_right_edge_takes_one_cell) {
 }
 
 // In text mode the terminal shows the bytes: under utf-8 they pass as they
-// are and the cursor moves a cell a byte, as before.
+// are and the cursor moves a cell a byte, as under cp437.
 TEST_F(video, utf8_leaves_text_mode_as_it_is) {
     platform::testing::set_charset(platform::charset::utf8);
     platform::console_write("µm \xC3");

@@ -13,12 +13,15 @@ namespace support {
 inline int row_start(int y) { return (y % 2) * 8192 + (y / 2) * 80; }
 
 // Pixel (x, y) of mode 4 or 5 (two bits, leftmost pixel in bits 7-6) or of
-// mode 6 (one bit, leftmost pixel in bit 7).
-inline int pixel(int16_t mode, int x, int y) {
-    const uint8_t* memory = platform::frame_buffer();
+// mode 6 (one bit, leftmost pixel in bit 7), in memory laid out as video
+// memory is.
+inline int pixel(const uint8_t* memory, int16_t mode, int x, int y) {
     if (mode == 6) return (memory[row_start(y) + x / 8] >> (7 - x % 8)) & 1;
     return (memory[row_start(y) + x / 4] >> (6 - 2 * (x % 4))) & 3;
 }
+
+// The same pixel of the frame buffer.
+inline int pixel(int16_t mode, int x, int y) { return pixel(platform::frame_buffer(), mode, x, y); }
 
 inline void set_pixel(int16_t mode, int x, int y, int value) {
     uint8_t* memory = platform::frame_buffer();

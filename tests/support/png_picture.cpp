@@ -27,8 +27,9 @@ void decode(memory_reader& in, png_picture& result) {
     std::vector<png_bytep> rows;
     std::vector<uint8_t> rgb_bytes;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return;
     png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         result = png_picture{};
         return;
