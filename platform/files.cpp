@@ -143,6 +143,7 @@ sigset_t handled_set() {
 
 extern "C" void on_fatal_signal(int signal_number) {
     run_terminal_restorers();
+    remove_temporaries();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -206,7 +207,10 @@ struct sigaction stop_action() {
 // An exit from inside a library (Xlib ends the process when its display
 // server goes away) still puts the terminal back and removes the temporary
 // files; after a normal end there is nothing left to run.
-extern "C" void at_program_exit() { run_terminal_restorers(); }
+extern "C" void at_program_exit() {
+    run_terminal_restorers();
+    remove_temporaries();
+}
 
 }  // namespace
 
@@ -248,6 +252,7 @@ void add_terminal_restorer(void (*restore)()) {
         // stop loudly rather than leave a terminal unrestored.
         write_error("kurvo: internal error: too many terminal restorers\n");
         run_terminal_restorers();
+        remove_temporaries();
         std::abort();
     }
     signals.restorers[count] = restore;

@@ -241,8 +241,9 @@ void start_output_files();
 void check_input_file(int fd, const char* name);
 void close_output_files();
 // Removes the files of the outputs that are not complete (the new files not
-// in place, the files made through a link not yet written); safe in a
-// signal handler.
+// in place, the files made through a link not yet written). The handler of
+// the signals that end the program and the exit hook call it after the
+// terminal restorers; it is safe in a signal handler.
 void remove_temporaries();
 void write_snapshot();
 // The transcript: written as it grows, put into place at the end.

@@ -151,7 +151,6 @@ bool open_for_writing(output_file& out, int flags) {
 // before it is written removes it. Where it cannot be found again it is
 // kept, as a redirection keeps it. Returns the open's errno, or 0.
 int make_through_link(output_file& out) {
-    add_terminal_restorer(remove_temporaries);
     handled_signals_blocked blocked;
     if (!open_for_writing(out, O_CREAT)) return errno;
     int folder = -1;
@@ -249,7 +248,6 @@ void temporary_name(char* name, unsigned attempt) {
 // name is recorded before the file exists and forgotten once it is gone, so
 // that a signal in between removes what there is.
 bool make_temporary(output_file& out, int folder, const struct stat* replaced) {
-    add_terminal_restorer(remove_temporaries);
     auto& slot = signals.temporaries[out.slot];
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         handled_signals_blocked blocked;
