@@ -136,6 +136,7 @@ void teletype(uint8_t c) {
 
 // ------------------------------------------------ UTF-8 on the graphics screen
 
+// The rules of well-formed UTF-8, here and in shown.
 // The length of the sequence that a byte begins: 2 to 4; 0 for ASCII and
 // for the bytes that begin none (continuation bytes 80-BF, C0 and C1,
 // which could only begin overlong forms, and F5-FF, beyond U+10FFFF).
@@ -146,13 +147,13 @@ int sequence_length(uint8_t lead) {
     return 0;
 }
 
-// Whether b goes on with the sequence begun: a continuation byte, the
-// second one narrowed after E0 and F0 (no overlong forms), ED (no
-// surrogates) and F4 (nothing beyond U+10FFFF).
-bool continues_sequence(uint8_t b) {
+// Whether b may stand at place k (1 to 3) of a sequence begun by lead: a
+// continuation byte, the second one narrowed after E0 and F0 (no overlong
+// forms), ED (no surrogates) and F4 (nothing beyond U+10FFFF).
+bool continues_sequence(uint8_t lead, int k, uint8_t b) {
     uint8_t low = 0x80, high = 0xBF;
-    if (machine.sequence_count == 1) {
-        switch (machine.sequence[0]) {
+    if (k == 1) {
+        switch (lead) {
         case 0xE0:
             low = 0xA0;
             break;
@@ -197,7 +198,7 @@ void note_missing_glyph(char32_t c) {
 // one by one, as under cp437.
 void utf8_teletype(uint8_t b) {
     if (machine.sequence_length != 0) {
-        if (continues_sequence(b)) {
+        if (continues_sequence(machine.sequence[0], machine.sequence_count, b)) {
             machine.sequence[machine.sequence_count++] = b;
             if (machine.sequence_count < machine.sequence_length) return;
             const char32_t c = sequence_character();
@@ -423,18 +424,11 @@ std::string shown(std::string_view word) {
         }
         // A well-formed UTF-8 sequence stays whole, unless it is a C1
         // control (U+0080 to U+009F), which terminals may act on.
-        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-        bool whole = length > 0 && b <= 0xF4 && i + length <= word.size();
+        const auto length = static_cast<std::size_t>(sequence_length(b));
+        bool whole = length > 0 && i + length <= word.size();
         for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<uint8_t>(word[i + k]) & 0xC0) == 0x80;
-        if (whole) {
-            const auto second = static_cast<uint8_t>(word[i + 1]);
-            // C1 controls, overlong forms, surrogates, beyond U+10FFFF.
-            if ((b == 0xC2 && second < 0xA0) || (b == 0xE0 && second < 0xA0) ||
-                (b == 0xED && second >= 0xA0) || (b == 0xF0 && second < 0x90) ||
-                (b == 0xF4 && second >= 0x90))
-                whole = false;
-        }
+            whole = continues_sequence(b, static_cast<int>(k), static_cast<uint8_t>(word[i + k]));
+        if (whole && b == 0xC2 && static_cast<uint8_t>(word[i + 1]) < 0xA0) whole = false;
         if (!whole) {
             escape(b);
             ++i;
