@@ -110,7 +110,7 @@ bool enter_raw_terminal(int fd) {
 int raw_key(stream& s) {
     if (s.pos < s.len) return s.buffer[s.pos++];
     if (s.ended || s.fd < 0) return -1;
-    bool raw = ::isatty(s.fd) != 0 && enter_raw_terminal(s.fd);
+    bool raw = s.terminal && enter_raw_terminal(s.fd);
     bool got = refill(s);
     if (raw) restore_raw_terminal();
     return got ? s.buffer[s.pos++] : -1;
