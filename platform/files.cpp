@@ -215,13 +215,12 @@ extern "C" void at_program_exit() {
 }  // namespace
 
 void close_files() {
-    leave_raw_terminal();
+    restore_raw_terminal();
     for (auto& s : machine.opened_streams) close_stream(*s);
     machine.opened_streams.clear();
 }
 
 void reset_files(bool from_process) {
-    close_files();
     init_stream(machine.standard_input, from_process ? STDIN_FILENO : -1, true);
     machine.console_device_path.clear();
     machine.console_device_present = from_process;
@@ -238,8 +237,6 @@ int key_from_keyboard() {
     }
     return raw_key(machine.standard_input);
 }
-
-void leave_raw_terminal() { restore_raw_terminal(); }
 
 void add_terminal_restorer(void (*restore)()) {
     if (restore == nullptr) return;

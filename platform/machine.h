@@ -199,12 +199,11 @@ void end_console_line();
 void finish_character();
 
 // Files and keys (files.cpp). close_files closes every file opened and
-// leaves raw mode; reset_files then sets the files up for a run from the
-// process or for a test.
+// leaves raw mode (power_on calls it); reset_files then sets the files up
+// for a run from the process or for a test.
 void close_files();
 void reset_files(bool from_process);
 int key_from_keyboard();  // text mode: the standard input or the test keys
-void leave_raw_terminal();
 void run_terminal_restorers();
 void install_signal_handlers();
 void remove_signal_handlers();
