@@ -271,10 +271,9 @@ struct setting_word {
 };
 
 // The value of the word the setting holds; unset or empty, the default
-// (named by default_word); any other word is reported and the default
-// taken.
-int word_setting(const char* name, std::span<const setting_word> words, int fallback,
-                 std::string_view default_word) {
+// (a value of one of the words); any other word is reported, with the
+// default's word, and the default taken.
+int word_setting(const char* name, std::span<const setting_word> words, int fallback) {
     const char* value = setting(name);
     if (value == nullptr) return fallback;
     for (const setting_word& w : words)
@@ -284,7 +283,12 @@ int word_setting(const char* name, std::span<const setting_word> words, int fall
     message += " value '";
     message += shown(value);
     message += "'; using ";
-    message += default_word;
+    for (const setting_word& w : words) {
+        if (w.value == fallback) {
+            message += w.word;
+            break;
+        }
+    }
     message += '\n';
     write_error(message);
     return fallback;
@@ -316,14 +320,12 @@ bool locale_is_utf8() {
 }
 
 void read_picture_settings() {
-    machine.snapshot.scale = word_setting("KURVO_SNAPSHOT_SCALE", scale_words, 1, "1");
-    machine.snapshot.palette = static_cast<snapshot_palette>(
-        word_setting("KURVO_SNAPSHOT_PALETTE", palette_words,
-                     static_cast<int>(snapshot_palette::screen), "screen"));
-    const bool utf8 = locale_is_utf8();
-    machine.console_charset = static_cast<charset>(word_setting(
-        "KURVO_CHARSET", charset_words, static_cast<int>(utf8 ? charset::utf8 : charset::cp437),
-        utf8 ? "utf-8" : "cp437"));
+    machine.snapshot.scale = word_setting("KURVO_SNAPSHOT_SCALE", scale_words, 1);
+    machine.snapshot.palette = static_cast<snapshot_palette>(word_setting(
+        "KURVO_SNAPSHOT_PALETTE", palette_words, static_cast<int>(snapshot_palette::screen)));
+    machine.console_charset = static_cast<charset>(
+        word_setting("KURVO_CHARSET", charset_words,
+                     static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437)));
 }
 
 int finish_process(int status) {
