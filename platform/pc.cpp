@@ -621,7 +621,7 @@ int cursor_column() { return machine.cursor_column; }
 
 std::span<const uint8_t> bytes_after_frame_buffer() {
     const auto* record = reinterpret_cast<const uint8_t*>(&machine);
-    if (record != machine.video_memory) return {};  // the buffer no longer comes first
+    if (record != machine.video_memory) return {};  // the buffer does not come first
     return {record + frame_buffer_size, sizeof machine - frame_buffer_size};
 }
 
