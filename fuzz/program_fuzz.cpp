@@ -11,8 +11,9 @@
 //               first line feed
 //   the rest    the data, byte for byte
 // Key waits find no keys, and the one view that shows the finished screen
-// answers at once, so every run goes straight through. Each run must end through the program's exit
-// with status 0 or 1; a crash, hang, leak or undefined behaviour is a finding.
+// answers at once, so every run goes straight through. Each run must end
+// through the program's exit with status 0 or 1; a crash, hang, leak or
+// undefined behaviour is a finding.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/plot_settings.h"
 #include "app/program.h"
 #include "tests/support/reset_layers.h"
 #include "platform/pc.h"
@@ -91,11 +91,6 @@ void close_view() {}
 
 constexpr platform::view watching_view{"fuzz", open_view, await_key, close_view};
 
-void reset_all() {
-    support::reset_all_layers();
-    app::reset_for_test();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -109,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words =
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
-    reset_all();
+    support::reset_all_layers();
     platform::attach_view(&watching_view);
     lit_pixels = -1;
     if (graphics == '4' || graphics == '5') {
@@ -149,6 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::getenv("KURVO_FUZZ_SHOW") != nullptr)
         std::fprintf(stderr, "status %d, %d pixels lit at the key wait, console:\n%s\n", status,
                      lit_pixels, console.c_str());
-    reset_all();
+    support::reset_all_layers();
     return 0;
 }
