@@ -4,9 +4,12 @@
 // Input layout: the first line is the command line, the rest the data.
 //   byte 0      '4' or '5': GRAPHICS is set to it; anything else: unset
 //               (the 640-pixel mode)
-//   byte 1      'f': the data are a named file, whose name comes first on
-//               the command line; anything else: the data are the standard
-//               input and the words are the whole command line
+//   byte 1      'f' or 'F': the data are a named file, whose name comes
+//               first on the command line; anything else: the data are the
+//               standard input and the words are the whole command line.
+//               A capital letter ('F', 'S', ...) sets the console's charset
+//               to utf-8, so that the graphics screen's teletype decodes
+//               UTF-8; anything else leaves it cp437
 //   then        the argument words, split at blanks and tabs, up to the
 //               first line feed
 //   the rest    the data, byte for byte
@@ -100,11 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t body_size = static_cast<size_t>(data + size - body);
 
     const char graphics = size > 0 ? static_cast<char>(data[0]) : ' ';
-    const bool named_file = size > 1 && data[1] == 'f';
+    const char source = size > 1 ? static_cast<char>(data[1]) : ' ';
+    const bool named_file = source == 'f' || source == 'F';
+    const bool utf8 = source >= 'A' && source <= 'Z';
     std::vector<std::string> words =
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
     support::reset_all_layers();
+    if (utf8) platform::testing::set_charset(platform::charset::utf8);
     platform::attach_view(&watching_view);
     lit_pixels = -1;
     if (graphics == '4' || graphics == '5') {
