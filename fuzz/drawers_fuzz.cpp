@@ -183,7 +183,7 @@ using record_bytes = std::vector<uint8_t>;
 record_bytes rest_of_record() {
     const std::span<const uint8_t> rest = platform::testing::bytes_after_frame_buffer();
     if (rest.empty()) {
-        std::fprintf(stderr, "the frame buffer no longer starts the machine record\n");
+        std::fprintf(stderr, "the frame buffer does not start the machine record\n");
         std::abort();
     }
     return {rest.begin(), rest.end()};

@@ -4,15 +4,19 @@
 // Input layout: the first line is the command line, the rest the data.
 //   byte 0      '4' or '5': GRAPHICS is set to it; anything else: unset
 //               (the 640-pixel mode)
-//   byte 1      'f': the data are a named file, whose name comes first on
-//               the command line; anything else: the data are the standard
-//               input and the words are the whole command line
+//   byte 1      'f' or 'F': the data are a named file, whose name comes
+//               first on the command line; anything else: the data are the
+//               standard input and the words are the whole command line.
+//               A capital letter ('F', 'S', ...) sets the console's charset
+//               to utf-8, so that the graphics screen's teletype decodes
+//               UTF-8; anything else leaves it cp437
 //   then        the argument words, split at blanks and tabs, up to the
 //               first line feed
 //   the rest    the data, byte for byte
 // Key waits find no keys, and the one view that shows the finished screen
-// answers at once, so every run goes straight through. Each run must end through the program's exit
-// with status 0 or 1; a crash, hang, leak or undefined behaviour is a finding.
+// answers at once, so every run goes straight through. Each run must end
+// through the program's exit with status 0 or 1; a crash, hang, leak or
+// undefined behaviour is a finding.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,7 +28,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/plot_settings.h"
 #include "app/program.h"
 #include "tests/support/reset_layers.h"
 #include "platform/pc.h"
@@ -91,11 +94,6 @@ void close_view() {}
 
 constexpr platform::view watching_view{"fuzz", open_view, await_key, close_view};
 
-void reset_all() {
-    support::reset_all_layers();
-    app::reset_for_test();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,11 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t body_size = static_cast<size_t>(data + size - body);
 
     const char graphics = size > 0 ? static_cast<char>(data[0]) : ' ';
-    const bool named_file = size > 1 && data[1] == 'f';
+    const char source = size > 1 ? static_cast<char>(data[1]) : ' ';
+    const bool named_file = source == 'f' || source == 'F';
+    const bool utf8 = source >= 'A' && source <= 'Z';
     std::vector<std::string> words =
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
-    reset_all();
+    support::reset_all_layers();
+    if (utf8) platform::testing::set_charset(platform::charset::utf8);
     platform::attach_view(&watching_view);
     lit_pixels = -1;
     if (graphics == '4' || graphics == '5') {
@@ -149,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::getenv("KURVO_FUZZ_SHOW") != nullptr)
         std::fprintf(stderr, "status %d, %d pixels lit at the key wait, console:\n%s\n", status,
                      lit_pixels, console.c_str());
-    reset_all();
+    support::reset_all_layers();
     return 0;
 }

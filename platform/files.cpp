@@ -110,7 +110,7 @@ bool enter_raw_terminal(int fd) {
 int raw_key(stream& s) {
     if (s.pos < s.len) return s.buffer[s.pos++];
     if (s.ended || s.fd < 0) return -1;
-    bool raw = ::isatty(s.fd) != 0 && enter_raw_terminal(s.fd);
+    bool raw = s.terminal && enter_raw_terminal(s.fd);
     bool got = refill(s);
     if (raw) restore_raw_terminal();
     return got ? s.buffer[s.pos++] : -1;
@@ -143,6 +143,7 @@ sigset_t handled_set() {
 
 extern "C" void on_fatal_signal(int signal_number) {
     run_terminal_restorers();
+    remove_temporaries();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -206,18 +207,20 @@ struct sigaction stop_action() {
 // An exit from inside a library (Xlib ends the process when its display
 // server goes away) still puts the terminal back and removes the temporary
 // files; after a normal end there is nothing left to run.
-extern "C" void at_program_exit() { run_terminal_restorers(); }
+extern "C" void at_program_exit() {
+    run_terminal_restorers();
+    remove_temporaries();
+}
 
 }  // namespace
 
 void close_files() {
-    leave_raw_terminal();
+    restore_raw_terminal();
     for (auto& s : machine.opened_streams) close_stream(*s);
     machine.opened_streams.clear();
 }
 
 void reset_files(bool from_process) {
-    close_files();
     init_stream(machine.standard_input, from_process ? STDIN_FILENO : -1, true);
     machine.console_device_path.clear();
     machine.console_device_present = from_process;
@@ -235,8 +238,6 @@ int key_from_keyboard() {
     return raw_key(machine.standard_input);
 }
 
-void leave_raw_terminal() { restore_raw_terminal(); }
-
 void add_terminal_restorer(void (*restore)()) {
     if (restore == nullptr) return;
     int count = signals.restorer_count;
@@ -248,6 +249,7 @@ void add_terminal_restorer(void (*restore)()) {
         // stop loudly rather than leave a terminal unrestored.
         write_error("kurvo: internal error: too many terminal restorers\n");
         run_terminal_restorers();
+        remove_temporaries();
         std::abort();
     }
     signals.restorers[count] = restore;

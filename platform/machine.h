@@ -8,11 +8,11 @@
 #include <termios.h>
 
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -46,12 +46,12 @@ struct output_file {
     bool refused = false;      // the same file as an input or the other output
     bool opened = false;       // the path has been looked up (open_output)
     // What the path named at the start: the file opened for writing (never
-    // truncated before the content is whole), or -1 with the folder (O_PATH)
-    // and the name a new file is to get there.
+    // truncated before the content is whole; made through a link to a file
+    // not there yet), or -1 with the folder (O_PATH) and the name a new file
+    // is to get there.
     int fd = -1;
     int folder = -1;
     std::string name = {};
-    bool through_link = false;      // the name is a link to a file not there yet
     bool open_later = false;        // a pipe nobody reads yet: opened when written
     int error = 0;                  // errno of the first step that failed
     const char* problem = nullptr;  // or a failure that has no errno
@@ -59,7 +59,7 @@ struct output_file {
     // file beside it, or a memory file copied into the target at the end).
     int content = -1;
     int content_folder = -1;  // the new file's folder; -1: no new file
-    int slot = 0;             // its entry in signal_state::temporaries
+    int slot = 0;             // its entry in signal_state::temporaries and made_files
 };
 
 // Text geometry: 25 rows of 80 cells, or of 40 in modes 4 and 5.
@@ -167,13 +167,15 @@ struct signal_state {
     void (*restorers[max_terminal_restorers])() = {};
     volatile std::sig_atomic_t restorer_count = 0;
     // The new files of the snapshot and the transcript not yet in place,
+    // and the files made through a link for them and not yet written,
     // removed when the run ends another way: each by its folder (-1: none)
     // and its name there.
     struct temporary_file {
         volatile std::sig_atomic_t folder = -1;
-        char name[16] = {};
+        char name[NAME_MAX + 1] = {};
     };
     temporary_file temporaries[2];
+    temporary_file made_files[2];
     // The actions the handlers replaced, put back at the end of a run.
     bool handlers_installed = false;
     struct sigaction previous_actions[14] = {};
@@ -196,12 +198,11 @@ void end_console_line();
 void finish_character();
 
 // Files and keys (files.cpp). close_files closes every file opened and
-// leaves raw mode; reset_files then sets the files up for a run from the
-// process or for a test.
+// leaves raw mode (power_on calls it); reset_files then sets the files up
+// for a run from the process or for a test.
 void close_files();
 void reset_files(bool from_process);
 int key_from_keyboard();  // text mode: the standard input or the test keys
-void leave_raw_terminal();
 void run_terminal_restorers();
 void install_signal_handlers();
 void remove_signal_handlers();
@@ -237,6 +238,11 @@ void open_standard_descriptors();
 void start_output_files();
 void check_input_file(int fd, const char* name);
 void close_output_files();
+// Removes the files of the outputs that are not complete (the new files not
+// in place, the files made through a link not yet written). The handler of
+// the signals that end the program and the exit hook call it after the
+// terminal restorers; it is safe in a signal handler.
+void remove_temporaries();
 void write_snapshot();
 // The transcript: written as it grows, put into place at the end.
 void transcript_output(char c);

@@ -13,8 +13,11 @@
 //     the file as it was (a second name, a folder that may not be written, an
 //     owner the process may not give) the content is gathered in memory and
 //     then written into the file itself (write_in_place);
-//   - nothing yet: a new file in the path's folder, renamed into place; a
-//     link to a file not there yet makes that file, as a redirection does.
+//   - nothing yet: a new file in the path's folder, renamed into place.
+// A link to a file not there yet makes that file at the start, as a
+// redirection does; it is then an existing file like any other (and so
+// compared with the inputs and the other output), and removed again unless
+// its content is put in place.
 // The new files' names are short (".kurvo-" and six characters), so a name
 // as long as the system allows still has room beside it, and they are
 // removed on every way out the program has a say in.
@@ -39,6 +42,18 @@
 #include "platform/snapshot.h"
 
 namespace platform {
+
+// A record is emptied before its name is used again or its folder closed;
+// unlinkat is safe in a signal handler.
+void remove_temporaries() {
+    auto remove = [](signal_state::temporary_file& t) {
+        const int folder = t.folder;
+        t.folder = -1;
+        if (folder >= 0) ::unlinkat(folder, t.name, 0);
+    };
+    for (auto& t : signals.temporaries) remove(t);
+    for (auto& t : signals.made_files) remove(t);
+}
 
 namespace {
 
@@ -96,51 +111,6 @@ int open_folder(const std::string& folder) {
     return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// What the path names, looked up by the kernel. A pipe nobody reads yet
-// would block the open: it is opened again when written, when a shell's
-// redirection would have waited for its reader.
-void open_output(output_file& out) {
-    out.opened = true;
-    if (out.path.back() == '/') {
-        out.problem = trailing_slash_problem;
-        return;
-    }
-    out.fd = ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (out.fd >= 0) {
-        ::fcntl(out.fd, F_SETFL, ::fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
-        return;
-    }
-    if (errno == ENXIO) {
-        out.open_later = true;
-        return;
-    }
-    if (errno != ENOENT) {
-        out.error = errno;
-        return;
-    }
-    // Nothing there yet: a new file, in the folder as the kernel finds it.
-    std::string folder;
-    split_path(out.path, folder, out.name);
-    out.folder = open_folder(folder);
-    if (out.folder < 0) {
-        out.error = errno;
-        return;
-    }
-    struct stat st;
-    out.through_link = ::fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISLNK(st.st_mode);
-}
-
-// The output as a file for comparing: an existing regular file by itself, a
-// file still to be made by its folder and name.
-bool same_output(const output_file& a, const output_file& b) {
-    identity ia, ib;
-    if (regular_file(a.fd, ia) && regular_file(b.fd, ib)) return ia == ib;
-    struct stat fa, fb;
-    return a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
-           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) && a.name == b.name;
-}
-
 // The folder a file opened by fd really is in, and its name there: the
 // path's own folder and name when they name the file itself, else where the
 // kernel says it opened it. False when neither can be confirmed.
@@ -168,19 +138,96 @@ bool real_location(const output_file& out, int& folder, std::string& name) {
     return false;
 }
 
-// ------------------------------------------------------- new files
-
-// The new file's record is emptied before its name is used again or its
-// folder closed; unlinkat is safe in a signal handler.
-void remove_temporaries() {
-    for (auto& t : signals.temporaries) {
-        const int folder = t.folder;
-        t.folder = -1;
-        if (folder >= 0) ::unlinkat(folder, t.name, 0);
-    }
+// Opens the path for writing without waiting for a pipe's reader.
+bool open_for_writing(output_file& out, int flags) {
+    out.fd = ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | flags, 0666);
+    if (out.fd < 0) return false;
+    ::fcntl(out.fd, F_SETFL, ::fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
 }
 
-void temporary_name(char (&name)[16], unsigned attempt) {
+// Makes the file a link stands for through the link, with the permissions
+// a new file gets, and records it by its folder and name so that a way out
+// before it is written removes it. Where it cannot be found again it is
+// kept, as a redirection keeps it. Returns the open's errno, or 0.
+int make_through_link(output_file& out) {
+    handled_signals_blocked blocked;
+    if (!open_for_writing(out, O_CREAT)) return errno;
+    int folder = -1;
+    std::string name;
+    auto& made = signals.made_files[out.slot];
+    if (real_location(out, folder, name) && name.size() < sizeof made.name) {
+        std::memcpy(made.name, name.c_str(), name.size() + 1);
+        made.folder = folder;
+    } else {
+        close_fd(folder);
+    }
+    return 0;
+}
+
+// What the path names, looked up by the kernel. A pipe nobody reads yet
+// would block the open: it is opened again when written, when a shell's
+// redirection would have waited for its reader.
+void open_output(output_file& out) {
+    out.opened = true;
+    if (out.path.back() == '/') {
+        out.problem = trailing_slash_problem;
+        return;
+    }
+    if (open_for_writing(out, 0)) return;
+    if (errno == ENXIO) {
+        out.open_later = true;
+        return;
+    }
+    if (errno != ENOENT) {
+        out.error = errno;
+        return;
+    }
+    // Nothing there yet: a new file, in the folder as the kernel finds it.
+    std::string folder;
+    split_path(out.path, folder, out.name);
+    out.folder = open_folder(folder);
+    if (out.folder < 0) {
+        out.error = errno;
+        return;
+    }
+    struct stat st;
+    if (::fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(st.st_mode))
+        return;
+    close_fd(out.folder);
+    out.name.clear();
+    out.error = make_through_link(out);
+}
+
+// The regular file an output names, if any: the file it opened, or the file
+// its new name has come to name since (made through a link by the other
+// output).
+bool named_file(const output_file& out, identity& id) {
+    if (regular_file(out.fd, id)) return true;
+    struct stat st;
+    if (out.folder < 0 || ::fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    id = identity_of(st);
+    return true;
+}
+
+// Two outputs are one file when they name the same regular file, or the
+// same name in one folder where no file is yet.
+bool same_output(const output_file& a, const output_file& b) {
+    identity ia, ib;
+    const bool a_named = named_file(a, ia);
+    const bool b_named = named_file(b, ib);
+    if (a_named || b_named) return a_named && b_named && ia == ib;
+    struct stat fa, fb;
+    return a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
+           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) && a.name == b.name;
+}
+
+// ------------------------------------------------------- new files
+
+void temporary_name(char* name, unsigned attempt) {
     constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     uint8_t random[6];
     if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
@@ -201,7 +248,6 @@ void temporary_name(char (&name)[16], unsigned attempt) {
 // name is recorded before the file exists and forgotten once it is gone, so
 // that a signal in between removes what there is.
 bool make_temporary(output_file& out, int folder, const struct stat* replaced) {
-    add_terminal_restorer(remove_temporaries);
     auto& slot = signals.temporaries[out.slot];
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         handled_signals_blocked blocked;
@@ -245,15 +291,33 @@ void drop_temporary(output_file& out) {
     out.content_folder = -1;
 }
 
-// Lets go of everything open of the output; a new file not in place goes.
+// The file made through a link goes, if it is still the file the output
+// has open; or it stays, forgotten, once its content is in place.
+void drop_made_file(output_file& out, bool keep) {
+    auto& made = signals.made_files[out.slot];
+    if (made.folder < 0) return;
+    handled_signals_blocked blocked;
+    const int folder = made.folder;
+    made.folder = -1;
+    identity file;
+    struct stat st;
+    if (!keep && regular_file(out.fd, file) &&
+        ::fstatat(folder, made.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && identity_of(st) == file)
+        ::unlinkat(folder, made.name, 0);
+    ::close(folder);
+}
+
+// Lets go of everything open of the output; a new file not in place goes,
+// and so does a file made through a link and not written.
 void let_go(output_file& out) {
+    drop_made_file(out, false);
     drop_temporary(out);
     if (out.content != out.fd) close_fd(out.content);
     out.content = -1;
     close_fd(out.fd);
     close_fd(out.folder);
     out.name.clear();
-    out.through_link = out.open_later = out.opened = false;
+    out.open_later = out.opened = false;
 }
 
 // Gathers the content in memory, to be written into the file at the end.
@@ -278,10 +342,7 @@ void begin_output(output_file& out) {
         }
     }
     if (out.fd < 0) {
-        if (out.through_link)
-            gather_in_memory(out);
-        else
-            make_temporary(out, out.folder, nullptr);
+        make_temporary(out, out.folder, nullptr);
         return;
     }
     struct stat st;
@@ -340,15 +401,6 @@ int write_in_place(int target, int source) {
     return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
 }
 
-// A file made through a link to a missing file, removed again when it
-// could not be written.
-void remove_made_file(output_file& out) {
-    int folder = -1;
-    std::string name;
-    if (real_location(out, folder, name)) ::unlinkat(folder, name.c_str(), 0);
-    close_fd(folder);
-}
-
 // Puts the content into place and lets go of everything; reports a failure.
 void finish_output(output_file& out) {
     if (out.content_folder >= 0) {
@@ -356,27 +408,22 @@ void finish_output(output_file& out) {
             handled_signals_blocked blocked;
             auto& slot = signals.temporaries[out.slot];
             if (::renameat(out.content_folder, slot.name, out.content_folder, out.name.c_str()) ==
-                0)
+                0) {
                 slot.folder = -1;
-            else if (out.fd >= 0)
+                drop_made_file(out, true);
+            } else if (out.fd >= 0) {
                 out.error = write_in_place(out.fd, out.content);
-            else
+            } else {
                 out.error = errno;
+            }
         }
     } else if (out.content >= 0 && out.content != out.fd) {
-        bool made = false;
-        if (out.error == 0 && out.fd < 0) {
-            out.fd = ::openat(out.folder, out.name.c_str(),
-                              O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-            made = out.fd >= 0;
-            if (!made) out.error = errno;
-        }
         if (out.error == 0) out.error = write_in_place(out.fd, out.content);
-        if (out.error != 0 && made) remove_made_file(out);
     } else if (out.content >= 0) {
         if (::close(out.content) != 0 && out.error == 0) out.error = errno;
         out.content = out.fd = -1;
     }
+    if (out.error == 0 && out.problem == nullptr) drop_made_file(out, true);
     let_go(out);
     if (out.problem != nullptr)
         report_failure(out, out.problem);

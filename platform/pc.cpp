@@ -136,6 +136,7 @@ void teletype(uint8_t c) {
 
 // ------------------------------------------------ UTF-8 on the graphics screen
 
+// The rules of well-formed UTF-8, here and in shown.
 // The length of the sequence that a byte begins: 2 to 4; 0 for ASCII and
 // for the bytes that begin none (continuation bytes 80-BF, C0 and C1,
 // which could only begin overlong forms, and F5-FF, beyond U+10FFFF).
@@ -146,13 +147,13 @@ int sequence_length(uint8_t lead) {
     return 0;
 }
 
-// Whether b goes on with the sequence begun: a continuation byte, the
-// second one narrowed after E0 and F0 (no overlong forms), ED (no
-// surrogates) and F4 (nothing beyond U+10FFFF).
-bool continues_sequence(uint8_t b) {
+// Whether b may stand at place k (1 to 3) of a sequence begun by lead: a
+// continuation byte, the second one narrowed after E0 and F0 (no overlong
+// forms), ED (no surrogates) and F4 (nothing beyond U+10FFFF).
+bool continues_sequence(uint8_t lead, int k, uint8_t b) {
     uint8_t low = 0x80, high = 0xBF;
-    if (machine.sequence_count == 1) {
-        switch (machine.sequence[0]) {
+    if (k == 1) {
+        switch (lead) {
         case 0xE0:
             low = 0xA0;
             break;
@@ -197,7 +198,7 @@ void note_missing_glyph(char32_t c) {
 // one by one, as under cp437.
 void utf8_teletype(uint8_t b) {
     if (machine.sequence_length != 0) {
-        if (continues_sequence(b)) {
+        if (continues_sequence(machine.sequence[0], machine.sequence_count, b)) {
             machine.sequence[machine.sequence_count++] = b;
             if (machine.sequence_count < machine.sequence_length) return;
             const char32_t c = sequence_character();
@@ -270,10 +271,9 @@ struct setting_word {
 };
 
 // The value of the word the setting holds; unset or empty, the default
-// (named by default_word); any other word is reported and the default
-// taken.
-int word_setting(const char* name, std::span<const setting_word> words, int fallback,
-                 std::string_view default_word) {
+// (a value of one of the words); any other word is reported, with the
+// default's word, and the default taken.
+int word_setting(const char* name, std::span<const setting_word> words, int fallback) {
     const char* value = setting(name);
     if (value == nullptr) return fallback;
     for (const setting_word& w : words)
@@ -283,7 +283,12 @@ int word_setting(const char* name, std::span<const setting_word> words, int fall
     message += " value '";
     message += shown(value);
     message += "'; using ";
-    message += default_word;
+    for (const setting_word& w : words) {
+        if (w.value == fallback) {
+            message += w.word;
+            break;
+        }
+    }
     message += '\n';
     write_error(message);
     return fallback;
@@ -315,14 +320,12 @@ bool locale_is_utf8() {
 }
 
 void read_picture_settings() {
-    machine.snapshot.scale = word_setting("KURVO_SNAPSHOT_SCALE", scale_words, 1, "1");
-    machine.snapshot.palette = static_cast<snapshot_palette>(
-        word_setting("KURVO_SNAPSHOT_PALETTE", palette_words,
-                     static_cast<int>(snapshot_palette::screen), "screen"));
-    const bool utf8 = locale_is_utf8();
-    machine.console_charset = static_cast<charset>(word_setting(
-        "KURVO_CHARSET", charset_words, static_cast<int>(utf8 ? charset::utf8 : charset::cp437),
-        utf8 ? "utf-8" : "cp437"));
+    machine.snapshot.scale = word_setting("KURVO_SNAPSHOT_SCALE", scale_words, 1);
+    machine.snapshot.palette = static_cast<snapshot_palette>(word_setting(
+        "KURVO_SNAPSHOT_PALETTE", palette_words, static_cast<int>(snapshot_palette::screen)));
+    machine.console_charset = static_cast<charset>(
+        word_setting("KURVO_CHARSET", charset_words,
+                     static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437)));
 }
 
 int finish_process(int status) {
@@ -423,18 +426,11 @@ std::string shown(std::string_view word) {
         }
         // A well-formed UTF-8 sequence stays whole, unless it is a C1
         // control (U+0080 to U+009F), which terminals may act on.
-        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-        bool whole = length > 0 && b <= 0xF4 && i + length <= word.size();
+        const auto length = static_cast<std::size_t>(sequence_length(b));
+        bool whole = length > 0 && i + length <= word.size();
         for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<uint8_t>(word[i + k]) & 0xC0) == 0x80;
-        if (whole) {
-            const auto second = static_cast<uint8_t>(word[i + 1]);
-            // C1 controls, overlong forms, surrogates, beyond U+10FFFF.
-            if ((b == 0xC2 && second < 0xA0) || (b == 0xE0 && second < 0xA0) ||
-                (b == 0xED && second >= 0xA0) || (b == 0xF0 && second < 0x90) ||
-                (b == 0xF4 && second >= 0x90))
-                whole = false;
-        }
+            whole = continues_sequence(b, static_cast<int>(k), static_cast<uint8_t>(word[i + k]));
+        if (whole && b == 0xC2 && static_cast<uint8_t>(word[i + 1]) < 0xA0) whole = false;
         if (!whole) {
             escape(b);
             ++i;
@@ -642,7 +638,7 @@ int cursor_column() { return machine.cursor_column; }
 
 std::span<const uint8_t> bytes_after_frame_buffer() {
     const auto* record = reinterpret_cast<const uint8_t*>(&machine);
-    if (record != machine.video_memory) return {};  // the buffer no longer comes first
+    if (record != machine.video_memory) return {};  // the buffer does not come first
     return {record + frame_buffer_size, sizeof machine - frame_buffer_size};
 }
 

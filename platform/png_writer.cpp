@@ -5,12 +5,12 @@
 // what a general library does, and kurvo then loads no PNG library at all.
 //
 // The file is the signature, IHDR, PLTE, pHYs when the pixels are not
-// square, one IDAT and IEND. Rows are not
-// filtered (filter byte 0). The zlib stream holds one deflate block with
-// the fixed Huffman codes, whose matches repeat either the byte before
-// (runs of one colour, above all the background) or the byte one row up
-// (vertical lines, rows alike): what a line drawing has to offer. Where that
-// comes out larger than the rows themselves (noise), the rows are stored.
+// square, one IDAT and IEND. Rows are not filtered (filter byte 0). The zlib
+// stream holds one deflate block with the fixed Huffman codes, whose matches
+// repeat either the byte before (runs of one colour, above all the
+// background) or the byte one row up (vertical lines, rows alike): what a
+// line drawing has to offer. Where that comes out larger than the rows
+// themselves (noise), the rows are stored.
 #include "platform/png_writer.h"
 
 #include <algorithm>

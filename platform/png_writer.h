@@ -2,7 +2,6 @@
 // for any view that hands pictures on as PNG.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

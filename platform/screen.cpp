@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "platform/snapshot.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -16,15 +15,6 @@ constexpr rgb light_cyan{0x55, 0xFF, 0xFF};
 constexpr rgb light_magenta{0xFF, 0x55, 0xFF};
 constexpr rgb light_red{0xFF, 0x55, 0x55};
 constexpr rgb white{0xFF, 0xFF, 0xFF};
-
-// On white paper the background is white and the text and frame (the
-// mode's highest colour) black. The light colours of the curves would fade
-// on white, so each becomes the dark colour of its hue (darkcyan,
-// darkmagenta, darkred of the web's and X11's colour names): at least 4 to
-// 1 against white, and plainly not black.
-constexpr rgb dark_cyan{0x00, 0x8B, 0x8B};
-constexpr rgb dark_magenta{0x8B, 0x00, 0x8B};
-constexpr rgb dark_red{0x8B, 0x00, 0x00};
 
 // The pixels of one byte of video memory, leftmost first: four of two bits
 // (leftmost in bits 7-6) in modes 4 and 5, eight of one bit (leftmost in
@@ -94,16 +84,6 @@ std::array<rgb, 4> mode_palette(int16_t mode, int* colors) {
     }
     if (colors != nullptr) *colors = count;
     return palette;
-}
-
-std::array<rgb, 4> snapshot_colors(int16_t mode, snapshot_palette palette, int* colors) {
-    int count = 0;
-    std::array<rgb, 4> screen = mode_palette(mode, &count);
-    if (colors != nullptr) *colors = count;
-    if (palette == snapshot_palette::screen || count == 0) return screen;
-    if (mode == 4) return {white, dark_cyan, dark_magenta, black};
-    if (mode == 5) return {white, dark_cyan, dark_red, black};
-    return {white, black, black, black};
 }
 
 // The one decoding of video memory: row y of the picture is the 80 bytes

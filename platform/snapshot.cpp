@@ -21,6 +21,17 @@ namespace platform {
 
 namespace {
 
+// On white paper the background is white and the text and frame (the
+// mode's highest colour) black. The light colours of the curves would fade
+// on white, so each becomes the dark colour of its hue (darkcyan,
+// darkmagenta, darkred of the web's and X11's colour names): at least 4 to
+// 1 against white, and plainly not black.
+constexpr rgb paper{0xFF, 0xFF, 0xFF};
+constexpr rgb ink{0x00, 0x00, 0x00};
+constexpr rgb dark_cyan{0x00, 0x8B, 0x8B};
+constexpr rgb dark_magenta{0x8B, 0x00, 0x8B};
+constexpr rgb dark_red{0x8B, 0x00, 0x00};
+
 // Each byte of a row, bit_depth bits a pixel, with every pixel repeated
 // across times: across bytes (at most 16, the 2-bit modes at scale 8).
 constexpr int widest = 2 * largest_snapshot_scale;
@@ -44,6 +55,16 @@ std::vector<widened_byte> widening_table(int bit_depth, int across) {
 }
 
 }  // namespace
+
+std::array<rgb, 4> snapshot_colors(int16_t mode, snapshot_palette palette, int* colors) {
+    int count = 0;
+    std::array<rgb, 4> screen = mode_palette(mode, &count);
+    if (colors != nullptr) *colors = count;
+    if (palette == snapshot_palette::screen || count == 0) return screen;
+    if (mode == 4) return {paper, dark_cyan, dark_magenta, ink};
+    if (mode == 5) return {paper, dark_cyan, dark_red, ink};
+    return {paper, ink, ink, ink};
+}
 
 bool encode_snapshot(const uint8_t* frame, int16_t mode, snapshot_form form, png_bytes& out) {
     out = {};

@@ -688,6 +688,36 @@ const refusal_case refusal_cases[] = {
      1,
      "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same file {dir}/o; nothing written\n",
      {}},
+    // ln -s o link: the file the link stands for is made as the run starts,
+    // then found to be the other output, and removed again.
+    {"snapshot_is_a_link_to_the_new_transcript",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(symlink("o", (dir + "/link").c_str()), 0);
+         o.env.push_back(setting(snapshot, dir + "/link"));
+         o.env.push_back(setting(transcript, dir + "/o"));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same file {dir}/link; nothing written\n",
+     {}},
+    {"transcript_is_a_link_to_the_new_snapshot",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(symlink("o", (dir + "/link").c_str()), 0);
+         o.env.push_back(setting(snapshot, dir + "/o"));
+         o.env.push_back(setting(transcript, dir + "/link"));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same file {dir}/o; nothing written\n",
+     {}},
+    {"both_are_links_to_one_new_file",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(symlink("o", (dir + "/l1").c_str()), 0);
+         EXPECT_EQ(symlink("o", (dir + "/l2").c_str()), 0);
+         o.env.push_back(setting(snapshot, dir + "/l1"));
+         o.env.push_back(setting(transcript, dir + "/l2"));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same file {dir}/l1; nothing written\n",
+     {}},
     {"both_are_the_null_device",
      [](const std::string&, run_options& o) {
          o.env.push_back(setting(snapshot, "/dev/null"));
