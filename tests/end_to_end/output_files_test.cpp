@@ -902,6 +902,29 @@ TEST_P(ending_signal, leaves_no_temporary_file) {
     EXPECT_EQ(names_below(dir), left);
 }
 
+// Outputs named by links to files not there yet: the files are made as the
+// run starts, and a signal that ends it removes them again; the links stay.
+TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal_number));
+        const std::string dir = scratch_dir();
+        ASSERT_EQ(symlink("p.png", (dir + "/snapshot-link").c_str()), 0);
+        ASSERT_EQ(symlink("t.txt", (dir + "/transcript-link").c_str()), 0);
+        run_options options = options_for("", {setting(snapshot, dir + "/snapshot-link"),
+                                               setting(transcript, dir + "/transcript-link")});
+        options.args.clear();
+        options.stdin_data = data_points;
+        options.interrupt.signal = signal_number;
+        options.interrupt.at = [](const end_to_end::system_call& call) {
+            return call.number == SYS_read && call.args[0] == 0;
+        };
+        const run_result r = run_kurvo(options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 128 + signal_number) << r.err;
+        EXPECT_EQ(names_below(dir), (std::vector<std::string>{"snapshot-link", "transcript-link"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(all, ending_signal,
                          testing::Combine(testing::ValuesIn(ending_signals),
                                           testing::Values(moment::reading_the_data,
