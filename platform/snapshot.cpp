@@ -11,6 +11,7 @@
 #include "platform/snapshot.h"
 
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -37,8 +38,10 @@ constexpr rgb dark_red{0x8B, 0x00, 0x00};
 constexpr int widest = 2 * largest_snapshot_scale;
 using widened_byte = std::array<uint8_t, widest>;
 
-std::vector<widened_byte> widening_table(int bit_depth, int across) {
-    std::vector<widened_byte> table(256, widened_byte{});
+using widening_table = std::array<widened_byte, 256>;
+
+constexpr widening_table make_widening_table(int bit_depth, int across) {
+    widening_table table{};
     const int per_byte = 8 / bit_depth;
     const unsigned mask = (1u << bit_depth) - 1;
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -53,6 +56,12 @@ std::vector<widened_byte> widening_table(int bit_depth, int across) {
     }
     return table;
 }
+
+// The default form of the 320-pixel modes, every pixel twice as wide, is
+// made when kurvo is built; the other forms when they are asked for.
+constexpr widening_table two_bits_doubled = make_widening_table(2, 2);
+static_assert(two_bits_doubled[0xE4][0] == 0xFA && two_bits_doubled[0xE4][1] == 0x50 &&
+              two_bits_doubled[0xE4][2] == 0);
 
 }  // namespace
 
@@ -102,14 +111,20 @@ bool encode_snapshot(const uint8_t* frame, int16_t mode, snapshot_form form, png
     } else {
         // Every table entry is copied whole, widest bytes, and the next one
         // written over its unused end: the rows have widest bytes to spare.
-        const std::vector<widened_byte> table = widening_table(bit_depth, across);
+        std::unique_ptr<widening_table> made;
+        const widening_table* table = &two_bits_doubled;
+        if (bit_depth != 2 || across != 2) {
+            made = std::make_unique<widening_table>(make_widening_table(bit_depth, across));
+            table = made.get();
+        }
         const auto step = static_cast<std::size_t>(across);
         const std::size_t row_bytes = 80 * step;
         widened.resize(device_rows * row_bytes + widest);
         for (int y = 0; y < device_rows; ++y) {
             const uint8_t* from = frame + row_offset(y);
             uint8_t* to = widened.data() + static_cast<std::size_t>(y) * row_bytes;
-            for (int b = 0; b < 80; ++b, to += step) std::memcpy(to, table[from[b]].data(), widest);
+            for (int b = 0; b < 80; ++b, to += step)
+                std::memcpy(to, (*table)[from[b]].data(), widest);
         }
         for (std::size_t y = 0; y < rows.size(); ++y)
             rows[y] = widened.data() + y / static_cast<std::size_t>(down) * row_bytes;
