@@ -421,4 +421,14 @@ TEST(shown, control_bytes_and_bytes_outside_well_formed_utf8_become_hex) {
     EXPECT_EQ(platform::shown(std::string_view("a\0b", 3)), "a\\x00b");
 }
 
+// Formatting into a string, short and longer than any first guess of its
+// size; a user's text is an argument, taken as it is.
+TEST(formatted, gives_what_printf_gives_at_any_length) {
+    EXPECT_EQ(platform::formatted("%s:%d: %g", "data.txt", 12, 0.5), "data.txt:12: 0.5");
+    const std::string long_word(3000, 'w');
+    EXPECT_EQ(platform::formatted("<%s>", long_word.c_str()), "<" + long_word + ">");
+    EXPECT_EQ(platform::formatted("%s", "%n%s%d"), "%n%s%d");
+    EXPECT_EQ(platform::formatted("%s", ""), "");
+}
+
 }  // namespace
