@@ -9,7 +9,7 @@ namespace {
 
 using namespace views;
 
-TEST(TerminalAnswers, ReadsKittySixelAndPixelSize) {
+TEST(terminal_answers, reads_kitty_sixel_and_pixel_size) {
     struct answer_case {
         const char* bytes;
         bool kitty, attributes, sixel;
@@ -41,7 +41,7 @@ TEST(TerminalAnswers, ReadsKittySixelAndPixelSize) {
     }
 }
 
-TEST(TerminalAnswers, ReadsTheLargestSixelImage) {
+TEST(terminal_answers, reads_the_largest_sixel_image) {
     struct size_case {
         const char* bytes;
         int width, height;
@@ -64,7 +64,7 @@ TEST(TerminalAnswers, ReadsTheLargestSixelImage) {
     }
 }
 
-TEST(TerminalAnswers, AnAnswerIsNoKey) {
+TEST(terminal_answers, an_answer_is_no_key) {
     // Each followed by a key: an answer's length is all of the answer.
     struct length_case {
         std::string bytes;

@@ -54,7 +54,7 @@ void reset_on_request(int, char**) {
     while (::read(0, &byte, 1) > 0) {}
 }
 
-class WindowView : public x_server_suite {
+class window_view : public x_server_suite {
 protected:
     void SetUp() override {
         if (::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL) == nullptr)
@@ -174,7 +174,7 @@ struct window_case {
 // desktop (960 x 768): 3 for 320 x 200, 1 for 640 x 400.
 constexpr window_case window_cases[] = {{4, 960, 600, 3}, {6, 640, 400, 1}};
 
-TEST_F(WindowView, ShowsTheScreenScaledAndTakesAKey) {
+TEST_F(window_view, shows_the_screen_scaled_and_takes_a_key) {
     for (const auto& c : window_cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         start(c.mode);
@@ -192,7 +192,7 @@ TEST_F(WindowView, ShowsTheScreenScaledAndTakesAKey) {
     }
 }
 
-TEST_F(WindowView, ShiftAndEnterArriveAsThePcReadsThem) {
+TEST_F(window_view, shift_and_enter_arrive_as_the_pc_reads_them) {
     struct key_case {
         const char* keys;  // xdotool's key names
         const char* printed;
@@ -213,7 +213,7 @@ TEST_F(WindowView, ShiftAndEnterArriveAsThePcReadsThem) {
     }
 }
 
-TEST_F(WindowView, CtrlCInTheWindowInterruptsTheProgram) {
+TEST_F(window_view, ctrl_c_in_the_window_interrupts_the_program) {
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
@@ -230,7 +230,7 @@ TEST_F(WindowView, CtrlCInTheWindowInterruptsTheProgram) {
     EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
-TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
+TEST_F(window_view, closing_the_window_answers_the_wait) {
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
@@ -240,7 +240,7 @@ TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
     EXPECT_NE(finish().find("key -1\n"), std::string::npos);
 }
 
-TEST_F(WindowView, ResetForTestClosesTheWindow) {
+TEST_F(window_view, reset_for_test_closes_the_window) {
     start(4, reset_on_request);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
@@ -249,7 +249,7 @@ TEST_F(WindowView, ResetForTestClosesTheWindow) {
     EXPECT_NE(finish().find("reset\n"), std::string::npos);
 }
 
-TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
+TEST_F(window_view, resizing_redraws_centred_at_the_largest_whole_scale) {
     struct resize_case {
         int width, height, scale;  // scale 0: shrunk
     };
@@ -279,7 +279,7 @@ TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
     EXPECT_NE(finish().find("key 120\n"), std::string::npos);
 }
 
-TEST_F(WindowView, AWindowSmallerThanThe640ScreenShowsAllOfItShrunk) {
+TEST_F(window_view, a_window_smaller_than_the_640_screen_shows_all_of_it_shrunk) {
     // 640 x 400 on display: 500 x 300 shows 480 x 300 of it, 400 x 400
     // shows 400 x 250, each with every one-pixel line.
     start(6);
