@@ -13,6 +13,7 @@
 
 #include "platform/font.h"
 #include "platform/machine.h"
+#include "platform/modes.h"
 #include "platform/posix_io.h"
 
 extern char** environ;
@@ -32,7 +33,7 @@ constexpr uint8_t cursor_low_register = 15;
 // has gathered: one write instead of many.
 constexpr std::size_t console_flush_threshold = 16384;
 
-bool is_graphics(int16_t mode) { return mode == 4 || mode == 5 || mode == 6; }
+bool is_graphics(int16_t mode) { return facts_of(mode).graphics; }
 
 // Text is drawn in the mode's highest colour, as the BIOS teletype does:
 // 1 in mode 6, where a glyph row is the byte itself, and 3 in modes 4 and 5,
@@ -54,18 +55,20 @@ static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
 static_assert(double_bits[0xFF] == 0xFFFF);
 
 // The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
-// The cell keeps the code, for the views that show text as text.
+// The cell keeps the code, for the views that show text as text. A cell's
+// 8 pixels take bits_per_pixel bytes of each of its rows.
 void draw_glyph(uint8_t code, int row, int column) {
     machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
     const glyph_rows& rows = glyph(code);
+    const int cell_bytes = facts_of(machine.mode).bits_per_pixel;
     for (int r = 0; r < 8; ++r) {
-        uint8_t* line = machine.video_memory + row_offset(row * 8 + r);
-        if (machine.mode == 6) {
-            line[column] = rows[static_cast<std::size_t>(r)];
+        uint8_t* line = machine.video_memory + row_offset(row * 8 + r) + column * cell_bytes;
+        if (cell_bytes == 1) {
+            line[0] = rows[static_cast<std::size_t>(r)];
         } else {
             uint16_t wide = double_bits[rows[static_cast<std::size_t>(r)]];
-            line[column * 2] = static_cast<uint8_t>(wide >> 8);
-            line[column * 2 + 1] = static_cast<uint8_t>(wide & 0xFF);
+            line[0] = static_cast<uint8_t>(wide >> 8);
+            line[1] = static_cast<uint8_t>(wide & 0xFF);
         }
     }
 }
@@ -77,13 +80,14 @@ void scroll_graphics_up() {
     std::copy(machine.characters.begin() + widest_text_row, machine.characters.end(),
               machine.characters.begin());
     std::fill(machine.characters.end() - widest_text_row, machine.characters.end(), no_character);
-    constexpr int pixel_rows = 200;
-    for (int y = 0; y + 8 < pixel_rows; ++y) {
+    const mode_facts& mode = facts_of(machine.mode);
+    const auto row_bytes = static_cast<std::size_t>(mode.row_bytes());
+    for (int y = 0; y + 8 < mode.height; ++y) {
         std::memcpy(machine.video_memory + row_offset(y), machine.video_memory + row_offset(y + 8),
-                    80);
+                    row_bytes);
     }
-    for (int y = pixel_rows - 8; y < pixel_rows; ++y) {
-        std::memset(machine.video_memory + row_offset(y), 0, 80);
+    for (int y = mode.height - 8; y < mode.height; ++y) {
+        std::memset(machine.video_memory + row_offset(y), 0, row_bytes);
     }
 }
 
@@ -356,7 +360,7 @@ void stop_console(int error) {
 
 }  // namespace
 
-int text_columns() { return machine.mode == 4 || machine.mode == 5 ? 40 : 80; }
+int text_columns() { return facts_of(machine.mode).text_columns; }
 
 void flush_console() {
     if (machine.capture || machine.console_out.empty()) return;

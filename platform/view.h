@@ -13,11 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+#include "platform/modes.h"
 
-struct rgb {
-    uint8_t r, g, b;
-};
+namespace platform {
 
 // A character cell in which the console has drawn nothing since the mode was
 // set.
@@ -42,9 +40,6 @@ struct screen_image {
 // Decodes the frame buffer of the current graphics mode. In text mode the
 // image is empty (width 0).
 screen_image current_screen();
-
-// The palette of graphics mode 4, 5 or 6.
-std::array<rgb, 4> mode_palette(int16_t mode, int* colors);
 
 struct view {
     const char* name;

@@ -230,10 +230,11 @@ bool open_window(int16_t mode, bool report) {
     }
 
     // The screen of the mode about to be shown, blank until the first wait.
+    const platform::mode_facts& facts = platform::facts_of(mode);
     screen_image blank;
-    blank.width = mode == 6 ? 640 : 320;
-    blank.height = 200;
-    blank.colors = mode == 6 ? 2 : 4;
+    blank.width = facts.width;
+    blank.height = facts.height;
+    blank.colors = facts.colors;
     blank.index.assign(static_cast<size_t>(blank.width) * blank.height, 0);
 
     // The largest whole scale (at most 4) that fits three quarters of the

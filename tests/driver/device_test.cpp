@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/device.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 #include "tests/driver/driver_fixture.h"
 
@@ -146,8 +147,10 @@ TEST_P(start_test, chooses_the_mode_and_fills_in_its_fields) {
     EXPECT_EQ(device.draw_line, four_colours ? &driver::draw_2bit : &driver::draw_1bit);
     EXPECT_EQ(device.erase_line, four_colours ? &driver::erase_2bit : &driver::erase_1bit);
     EXPECT_EQ(device.dev_max_color, four_colours ? 3 : 0);
-    EXPECT_EQ(device.dev_width, four_colours ? 320 : 640);
-    EXPECT_EQ(device.dev_text_cols, four_colours ? 40 : 80);
+    // The record's screen is the mode's.
+    const platform::mode_facts& facts = platform::facts_of(c.mode);
+    EXPECT_EQ(device.dev_width, facts.width);
+    EXPECT_EQ(device.dev_text_cols, facts.text_columns);
     // Untouched by start-up.
     EXPECT_EQ(device.dev_color, 3);
     EXPECT_EQ(device.dev_color_bits, 0xC0);

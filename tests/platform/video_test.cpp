@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
@@ -474,9 +475,7 @@ TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
                 wrong +=
                     screen.index[static_cast<std::size_t>(y * c.width + x)] != pixel(c.mode, x, y);
         EXPECT_EQ(wrong, 0) << "mode " << c.mode;
-        int colors = -1;
-        platform::mode_palette(c.mode, &colors);
-        EXPECT_EQ(colors, c.colors);
+        EXPECT_EQ(platform::facts_of(c.mode).colors, c.colors);
     }
 }
 

@@ -33,7 +33,7 @@ bool run_with_text = false;
 // A title, numbers at the left and at the foot as a plot has them, and a
 // label that a line crosses after it was written.
 std::vector<text_at> plot_texts(int16_t mode) {
-    const int columns = mode == 6 ? 80 : 40;
+    const int columns = support::text_columns(mode);
     return {{0, columns / 2 - 6, "Squares of x"},
             {2, 1, "25"},
             {12, 1, "10"},

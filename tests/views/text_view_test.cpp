@@ -29,7 +29,7 @@ constexpr size_case terminal_sizes[] = {{80, 24}, {160, 50}, {100, 30}, {57, 19}
 
 TEST(text_view, each_run_of_text_is_shown_together_where_it_stands) {
     for (const int16_t mode : {int16_t{4}, int16_t{6}}) {
-        const int last = mode == 6 ? 79 : 39;
+        const int last = support::text_columns(mode) - 1;
         const std::vector<text_at> texts = {
             {0, 8, "Squares of x"},  // a title, with its blanks
             {10, 5, "0.25"},

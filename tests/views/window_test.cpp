@@ -15,6 +15,7 @@
 
 #include "platform/pc.h"
 #include "views/views.h"
+#include "tests/support/frame_picture.h"
 #include "tests/views/test_support.h"
 #include "tests/views/x_server.h"
 
@@ -180,7 +181,8 @@ TEST_F(window_view, shows_the_screen_scaled_and_takes_a_key) {
         start(c.mode);
         const x_window w = wait_for_window(display_, "KURVO");
         ASSERT_NE(w, 0u) << "no window titled KURVO";
-        const auto want = expected_window(c.mode == 6 ? 640 : 320, c.scale, c.width, c.height);
+        const auto want =
+            expected_window(support::screen_width(c.mode), c.scale, c.width, c.height);
         const window_pixels got = wait_for_pixels(display_, w, want, c.width, c.height);
         EXPECT_EQ(got.width, c.width);
         EXPECT_EQ(got.height, c.height);
