@@ -209,7 +209,8 @@ picture_layout image_layout(const screen_image& screen, const terminal_size& s) 
     const int rows = std::max(1, s.rows - 1);
     size2 largest{max_image_width, max_image_height};
     if (session.protocol->largest != nullptr) {
-        const size2 limit = session.protocol->largest(session.answers);
+        const size2 limit =
+            session.protocol->largest(answer_about(*session.protocol, session.answers));
         largest = {std::clamp(limit.width, 1, max_image_width),
                    std::clamp(limit.height, 1, max_image_height)};
     }
