@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "tests/support/reset_layers.h"
+#include "tests/support/reset_program.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words =
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
-    support::reset_all_layers();
+    support::reset_program();
     if (utf8) platform::testing::set_charset(platform::charset::utf8);
     platform::attach_view(&watching_view);
     lit_pixels = -1;
@@ -150,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::getenv("KURVO_FUZZ_SHOW") != nullptr)
         std::fprintf(stderr, "status %d, %d pixels lit at the key wait, console:\n%s\n", status,
                      lit_pixels, console.c_str());
-    support::reset_all_layers();
+    support::reset_program();
     return 0;
 }

@@ -276,7 +276,7 @@ class colour_test : public driver_fixture {};
 
 TEST_F(colour_test, set_color_ands_the_index_with_the_highest_colour) {
     for (const auto& c : color_cases) {
-        driver::reset_for_test();
+        driver::testing::reset();
         start_with_graphics(c.graphics);
         driver::set_color(c.index);
         EXPECT_EQ(device.dev_color, c.color) << "mode " << c.graphics << " index " << c.index;
@@ -303,7 +303,7 @@ const intensity_case intensity_cases[] = {
 
 TEST_F(colour_test, set_intensity_picks_the_colour_of_the_level) {
     for (const auto& c : intensity_cases) {
-        driver::reset_for_test();
+        driver::testing::reset();
         start_with_graphics(c.graphics);
         driver::set_intensity(c.intensity);
         EXPECT_EQ(device.dev_color, c.color)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/process.h"
 #include "platform/font.h"
 #include "platform/modes.h"
 #include "platform/pc.h"
@@ -24,7 +25,11 @@ using support::text_columns;
 
 class video : public ::testing::Test {
 protected:
-    void SetUp() override { platform::testing::reset(); }
+    void SetUp() override {
+        host::testing::reset();
+        host::testing::reset();
+        platform::testing::reset();
+    }
 };
 
 // The picture a glyph should leave in its cell: the font's rows in the
@@ -231,6 +236,7 @@ struct drawn_text {
 };
 
 drawn_text draw_text(int16_t mode, platform::charset charset, std::string_view text) {
+    host::testing::reset();
     platform::testing::reset();
     platform::testing::set_charset(charset);
     platform::set_video_mode(mode);
@@ -453,6 +459,7 @@ TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
         {6, 640, 2, {{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {}, {}}},
     };
     for (const auto& c : cases) {
+        host::testing::reset();
         platform::testing::reset();
         platform::set_video_mode(c.mode);
         uint8_t* memory = platform::frame_buffer();

@@ -21,7 +21,7 @@ using views::view_from_setting;
 class headless_process : public ::testing::Test {
 protected:
     void SetUp() override {
-        views::reset_for_test();
+        views::testing::reset();
         fflush(stdout);
         saved_stdout_ = ::dup(1);
         const int null_fd = ::open("/dev/null", O_WRONLY);

@@ -350,8 +350,8 @@ TEST(terminal_run, reset_for_test_puts_the_terminal_back_once) {
     const pty_result r = run_in_terminal(
         [] {
             if (!terminal_view(terminal_protocols.back())->open(4)) return 1;
-            views::reset_for_test();
-            views::reset_for_test();
+            views::testing::reset();
+            views::testing::reset();
             return 0;
         },
         pixel_terminal, [](const std::string&) { return pty_action{}; });

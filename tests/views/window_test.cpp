@@ -49,7 +49,7 @@ void reset_on_request(int, char**) {
     platform::set_video_mode(run_mode);
     char byte;
     if (::read(0, &byte, 1) != 1) return;
-    views::reset_for_test();
+    views::testing::reset();
     // Straight to the standard output: the console draws in graphics mode.
     if (::write(1, "reset\n", 6) != 6) return;
     while (::read(0, &byte, 1) > 0) {}
