@@ -18,17 +18,17 @@
 #include "bench/bench_support.h"
 #include "platform/pc.h"
 #include "platform/view.h"
+#include "tests/support/temporary_folder.h"
 
 namespace bench {
 
 std::string temporary_file(const std::string& name, const std::string& contents) {
-    static std::string folder;
-    if (folder.empty()) {
-        char pattern[] = "/tmp/kurvo-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) std::abort();
-        folder = pattern;
-    }
-    const std::string path = folder + "/" + name;
+    // One folder for the run's files, removed when the run ends.
+    static const struct folder {
+        std::string path = support::make_temporary_folder("kurvo-bench");
+        ~folder() { support::remove_folder(path); }
+    } files;
+    const std::string path = files.path + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::abort();
     std::fwrite(contents.data(), 1, contents.size(), f);

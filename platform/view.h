@@ -1,12 +1,11 @@
 // Showing the emulated screen to a person.
 //
 // The platform decodes video memory into pixels in one place
-// (current_screen) and hands the result to the attached view at the three
-// moments that matter: graphics mode starts, a key is awaited in graphics
-// mode, graphics mode ends. A view only shows what it is given and returns
-// the key the person pressed. With no view attached (the null view) a key
-// wait in graphics mode returns at once: nobody can answer a screen nobody
-// sees.
+// (current_screen) and hands the result to the attached view when a key is
+// awaited in graphics mode (await_key); it tells the view, without a
+// screen, when graphics mode starts (open) and ends (close). A view only
+// shows what it is given and returns the key the person pressed. With no view attached (the null
+// view) a key wait in graphics mode returns at once: nobody can answer a screen nobody sees.
 #pragma once
 
 #include <array>

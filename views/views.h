@@ -1,8 +1,8 @@
 // Presenting the emulated screen to a person: the views.
 //
 // The platform decodes video memory into a screen_image and hands it to the
-// view attached to it (platform/view.h) when graphics mode starts, at every
-// key wait in graphics mode, and when graphics mode ends. This layer holds
+// view attached to it (platform/view.h) at every key wait in graphics mode;
+// it tells the view when graphics mode starts and ends. This layer holds
 // the views there are: a desktop window (window.h), the terminal the program
 // runs in, drawn with one of the terminal protocols (terminal_session.h),
 // and the choice between them from the KURVO_DISPLAY setting (below,
