@@ -433,7 +433,7 @@ void note_unquoted_title(const char* title, char** after) {
 
 void note_open_failure(const char* name, int error) {
     host::write_note(
-        host::formatted(open_failure_text, host::shown(name).c_str(), std::strerror(error)));
+        host::formatted(open_failure_text, host::shown(name).c_str(), host::error_text(error)));
     if (std::strcmp(name, "help") == 0) host::write_note(help_hint);
 }
 

@@ -28,6 +28,11 @@ void set_notes_on(bool on);
 // terminal; every other character stays as it is.
 std::string shown(std::string_view word);
 
+// The reason an errno value stands for, in the words every build of the
+// program uses ("No such file or directory"), whatever the system's own
+// library would say.
+const char* error_text(int error);
+
 // The arguments formatted by format as printf does, into a string of any
 // length; empty when the format cannot be carried out. The format is one of
 // the system's own texts, never user-supplied text.

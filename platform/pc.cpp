@@ -225,7 +225,7 @@ void power_on(bool under_test) {
 }
 
 const char* setting(const char* name) {
-    const char* value = std::getenv(name);
+    const char* value = host::environment_variable(name);
     return (value != nullptr && value[0] != '\0') ? value : nullptr;
 }
 
@@ -431,7 +431,7 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
     host::start_process();
     const std::span<const char* const> entries = host::environment();
     machine.environment = build_environment_block(entries.data(), entries.size());
-    const char* notes = std::getenv("KURVO_NOTES");
+    const char* notes = host::environment_variable("KURVO_NOTES");
     host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
     read_word_settings();
     ask_for_outputs();
@@ -440,7 +440,8 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
 
     int status = 0;
     try {
-        entry(argc, argv);
+        const host::program_arguments words = host::arguments(argc, argv);
+        entry(words.count, words.words);
     } catch (const program_exit& end) {
         status = end.status;
     } catch (...) {
