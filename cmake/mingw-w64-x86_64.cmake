@@ -1,6 +1,5 @@
 # Cross-building kurvo.exe for 64-bit Windows with Debian's mingw-w64 (the
-# posix thread model, for std::thread and std::mutex), its programs run
-# through wine where the build runs them (the tests).
+# posix thread model, for std::thread and std::mutex).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -11,7 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-find_program(KURVO_WINE NAMES wine wine64)
-if(KURVO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KURVO_WINE})
-endif()
+# The programs the build runs (the test suites) run under wine as an
+# unprivileged user in a prefix of their own (tests/windows/run-exe).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/run-exe)

@@ -139,8 +139,8 @@ const char* error_text(int error) {
 
 namespace {
 
-// The environment and the arguments as UTF-8, read once; they last as long
-// as the process.
+// The environment and the arguments as UTF-8; the arguments last as long
+// as the process, the environment's texts until it is read again.
 struct utf8_process {
     bool read = false;
     std::vector<std::string> entries;
@@ -151,9 +151,12 @@ struct utf8_process {
 
 utf8_process process;
 
+// Read again at the start of each run (environment()), so that a run sees
+// what the process has set since.
 void read_environment() {
-    if (process.read) return;
     process.read = true;
+    process.entries.clear();
+    process.entry_texts.clear();
     wchar_t* block = ::GetEnvironmentStringsW();
     if (block != nullptr) {
         for (const wchar_t* at = block; *at != L'\0'; at += std::wcslen(at) + 1) {
@@ -176,7 +179,7 @@ std::span<const char* const> environment() {
 
 // Names are compared without regard to case, as Windows compares them.
 const char* environment_variable(const char* name) {
-    read_environment();
+    if (!process.read) read_environment();
     const std::size_t length = std::strlen(name);
     for (const std::string& e : process.entries) {
         if (e.size() <= length || e[length] != '=') continue;
@@ -191,9 +194,11 @@ const char* environment_variable(const char* name) {
     return nullptr;
 }
 
-// main's argv is in the ANSI code page: the words are split again from the
-// command line in UTF-16, as the C runtime splits them.
+// main's argv (the C runtime's __argv) is in the ANSI code page: the words
+// are split again from the command line in UTF-16, as the C runtime splits
+// them.
 program_arguments arguments(int argc, char** argv) {
+    if (argv != __argv) return {argc, argv};  // words the caller made itself
     if (process.word_texts.empty()) {
         int count = 0;
         wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);

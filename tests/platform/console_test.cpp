@@ -252,13 +252,16 @@ TEST_F(console, files_that_cannot_be_opened) {
     EXPECT_EQ(platform::open_file(nullptr), nullptr);
     EXPECT_EQ(platform::open_file("/dev/con"), nullptr) << "no terminal after reset";
     EXPECT_EQ(platform::last_open_error(), ENXIO);
-    // Root reads a file whatever its permissions.
+    // Root reads a file whatever its permissions; on Windows no mode bit
+    // keeps a file's owner from reading it.
+#ifndef _WIN32
     if (::geteuid() != 0) {
         const std::string path = make_file("1 2\n");
         ASSERT_EQ(::chmod(path.c_str(), 0), 0);
         EXPECT_EQ(platform::open_file(path.c_str()), nullptr);
         EXPECT_EQ(platform::last_open_error(), EACCES);
     }
+#endif
 }
 
 TEST_F(console, notes_under_test_are_kept_apart_from_the_console) {
