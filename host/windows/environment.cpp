@@ -194,19 +194,29 @@ const char* environment_variable(const char* name) {
     return nullptr;
 }
 
-// main's argv (the C runtime's __argv) is in the ANSI code page: the words
-// are split again from the command line in UTF-16, as the C runtime splits
-// them.
+// main's argv is in the ANSI code page: the words are split again from the
+// command line in UTF-16, as the C runtime splits them, when argv holds the
+// process's own words (each the ANSI form of its word; a caller's own words
+// are taken as they are).
 program_arguments arguments(int argc, char** argv) {
-    if (argv != __argv) return {argc, argv};  // words the caller made itself
     if (process.word_texts.empty()) {
         int count = 0;
         wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
         if (words == nullptr) return {argc, argv};
-        for (int i = 0; i < count; ++i) process.words.push_back(win32::utf8(words[i]));
+        bool own = count == argc;
+        for (int i = 0; own && i < count; ++i) {
+            char ansi[32768];
+            const int n =
+                ::WideCharToMultiByte(CP_ACP, 0, words[i], -1, ansi, sizeof ansi, nullptr, nullptr);
+            own = n > 0 && std::strcmp(ansi, argv[i]) == 0;
+        }
+        if (own) {
+            for (int i = 0; i < count; ++i) process.words.push_back(win32::utf8(words[i]));
+            for (std::string& w : process.words) process.word_texts.push_back(w.data());
+            process.word_texts.push_back(nullptr);
+        }
         ::LocalFree(words);
-        for (std::string& w : process.words) process.word_texts.push_back(w.data());
-        process.word_texts.push_back(nullptr);
+        if (!own) return {argc, argv};
     }
     return {static_cast<int>(process.word_texts.size()) - 1, process.word_texts.data()};
 }

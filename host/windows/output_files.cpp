@@ -4,8 +4,8 @@
 // truncated, so that the system's checks apply (a read-only file, a folder,
 // a file another program holds without sharing) and a file that turns out
 // to be an input, a standard stream's file or another output is refused
-// untouched; files are told apart by their volume and file index, which
-// also see a second name (a hard link) of the same file. Once the content
+// untouched; files are told apart by their volume and file id, which also
+// see a second name (a hard link) of the same file. Once the content
 // is whole, what the path names decides how it goes there:
 //   - a device or a pipe: written straight, as it comes;
 //   - an existing file with one name: a new file is made beside it and put
@@ -75,22 +75,33 @@ void close_handle(HANDLE& h) {
     h = INVALID_HANDLE_VALUE;
 }
 
+// A file as the system tells it apart: its volume and its 128-bit file id
+// (FileIdInfo, which ReFS needs as well as NTFS). A volume of 0 is one the
+// system does not know for the handle (wine gives it for the standard
+// handles it wraps): the ids decide alone then, so that such a file is
+// still refused rather than overwritten.
 struct identity {
-    DWORD volume = 0;
-    DWORD index_high = 0, index_low = 0;
-    bool operator==(const identity&) const = default;
+    ULONGLONG volume = 0;
+    FILE_ID_128 id{};
+    bool operator==(const identity& other) const {
+        return std::memcmp(&id, &other.id, sizeof id) == 0 &&
+               (volume == other.volume || volume == 0 || other.volume == 0);
+    }
 };
 
 // The file on a disk a handle is open on, and how many names it has;
 // false for anything else (a device, a pipe, a console, a folder).
-bool regular_file(HANDLE h, identity& id, DWORD* names = nullptr) {
-    BY_HANDLE_FILE_INFORMATION info;
+bool regular_file(HANDLE h, identity& file, DWORD* names = nullptr) {
+    FILE_ID_INFO id_info{};
+    FILE_STANDARD_INFO standard{};
     if (h == INVALID_HANDLE_VALUE || h == nullptr || ::GetFileType(h) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        !::GetFileInformationByHandleEx(h, FileIdInfo, &id_info, sizeof id_info) ||
+        !::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) ||
+        standard.Directory)
         return false;
-    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    if (names != nullptr) *names = info.nNumberOfLinks;
+    file.volume = id_info.VolumeSerialNumber;
+    file.id = id_info.FileId;
+    if (names != nullptr) *names = standard.NumberOfLinks;
     return true;
 }
 

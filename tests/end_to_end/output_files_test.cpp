@@ -196,6 +196,9 @@ class output_file : public testing::TestWithParam<failure_param> {};
 
 TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
     const auto& [c, failing] = GetParam();
+    if (c.path == broken_path::over_size_limit || c.path == broken_path::link_over_size_limit) {
+        SKIP_FOR_WINDOWS_PROGRAM("no file-size limit there");
+    }
     const std::string dir = scratch_dir();
     const std::string out = dir + "/out";
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
@@ -218,7 +221,9 @@ TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
         // A folder anyone may write: a new file could replace the old one,
         // which a user who may not write the file must not do.
         write_file(path, "keep\n");
-        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        // kurvo.exe runs as the test's own user: the file read-only to its
+        // owner too, as Windows' read-only attribute makes it.
+        ASSERT_EQ(chmod(path.c_str(), end_to_end::windows_program() ? 0444 : 0644), 0);
         ASSERT_EQ(chmod(out.c_str(), 0777), 0);
         unprivileged = true;
         break;
@@ -656,7 +661,10 @@ TEST(output_into_pipe, a_pipe_with_a_reader_receives_the_content) {
 // the other output go on. Devices are no such file: /dev/null may take both.
 // A link of the test's own, dir/name, to the program's standard stream fd:
 // what /dev/stdout and /dev/stderr are, without naming the machine's.
-std::string stream_link(const std::string& dir, const char* name, int fd) {
+// For kurvo.exe, which has no /proc, the file behind the stream is named
+// itself (file).
+std::string stream_link(const std::string& dir, const char* name, int fd, const std::string& file) {
+    if (end_to_end::windows_program()) return file;
     const std::string link = dir + "/" + name;
     EXPECT_EQ(symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
     return link;
@@ -711,7 +719,7 @@ const refusal_case refusal_cases[] = {
      [](const std::string& dir, run_options& o) {
          write_file(dir + "/log", "keep\n");
          o.stdout_file = dir + "/log";
-         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1, dir + "/log")));
      },
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard output; nothing written\n",
@@ -730,7 +738,7 @@ const refusal_case refusal_cases[] = {
      [](const std::string& dir, run_options& o) {
          write_file(dir + "/log", "");
          o.stderr_file = dir + "/log";
-         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2)));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2, dir + "/log")));
      },
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard error; nothing written\n",
@@ -803,7 +811,7 @@ const refusal_case refusal_cases[] = {
     {"snapshot_is_the_null_device_behind_standard_output",
      [](const std::string& dir, run_options& o) {
          o.stdout_file = "/dev/null";
-         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1, "/dev/null")));
      },
      0,
      "",
@@ -816,6 +824,9 @@ class output_refused : public testing::TestWithParam<refusal_case> {};
 
 TEST_P(output_refused, when_it_is_an_input_a_standard_stream_or_the_other_output) {
     const refusal_case& c = GetParam();
+    if (std::string_view(c.name).find("link") != std::string_view::npos) {
+        SKIP_FOR_WINDOWS_PROGRAM("the file a link to nothing names is made on POSIX systems only");
+    }
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", data_points);
     run_options options = options_for(dir + "/data.txt", {});
@@ -899,6 +910,7 @@ TEST(standard_output, a_broken_standard_output_never_costs_the_picture) {
 // banner would be written into it twice, with standard error closed the
 // program's own messages would land in it.
 TEST(standard_streams, closed_standard_descriptors_take_no_output_file) {
+    SKIP_FOR_WINDOWS_PROGRAM("a program there has standard handles, not descriptors 0 to 2");
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", data_points);
     // A snapshot that fails, for a message on standard error.
@@ -946,6 +958,7 @@ using signal_param = std::tuple<int, moment>;
 class ending_signal : public testing::TestWithParam<signal_param> {};
 
 TEST_P(ending_signal, leaves_no_temporary_file) {
+    SKIP_FOR_WINDOWS_PROGRAM("no POSIX signals there; tests/windows/run sends Ctrl-C");
     const auto [signal_number, when] = GetParam();
     const std::string dir = scratch_dir();
     run_options options = options_for(dir + "/data.txt", {setting(snapshot, dir + "/p.png"),
@@ -979,6 +992,7 @@ TEST_P(ending_signal, leaves_no_temporary_file) {
 // Outputs named by links to files not there yet: the files are made as the
 // run starts, and a signal that ends it removes them again; the links stay.
 TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
+    SKIP_FOR_WINDOWS_PROGRAM("no POSIX signals there; tests/windows/run sends Ctrl-C");
     for (int signal_number : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sigabbrev_np(signal_number));
         const std::string dir = scratch_dir();
