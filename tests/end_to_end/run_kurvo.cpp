@@ -181,6 +181,9 @@ run_result run_kurvo(const run_options& options) {
     signal(SIGPIPE, SIG_IGN);
 
     run_result result;
+    // A program under wine can wait seconds for wine's server on a busy
+    // machine: the hang detector allows it three times as long.
+    const double time_limit = windows_program() ? 3 * options.time_limit : options.time_limit;
     size_t written = 0;
     const std::string& input = options.stdin_data;
     if (options.stdin_closed || input.empty()) {
@@ -201,7 +204,7 @@ run_result run_kurvo(const run_options& options) {
         while (out_open || err_open) {
             double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (elapsed > options.time_limit) {
+            if (elapsed > time_limit) {
                 kill(pid, SIGKILL);
                 result.timed_out = true;
                 break;
