@@ -101,6 +101,15 @@ namespace testing {
 void redirect_output(output o, const std::string& path);
 bool end_redirect(output o);
 
+// A file written in place (one with several names, or in a folder the run
+// may not write) is copied into in pieces of at most 64 KiB; after_piece,
+// when not nullptr, runs after each piece is written, with its number from
+// 0, so that a test can send a signal while the file holds the new
+// content's start over the old content's rest. Nothing runs for a file
+// replaced by a new one or for a device. The body's signal hold is around
+// it.
+void set_in_place_hook(void (*after_piece)(std::size_t piece));
+
 }  // namespace testing
 
 }  // namespace host

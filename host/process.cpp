@@ -8,6 +8,7 @@
 #include "host/files.h"
 #include "host/internal.h"
 #include "host/messages.h"
+#include "host/outputs.h"
 
 namespace host {
 
@@ -80,6 +81,7 @@ namespace testing {
 
 void reset() {
     close_outputs();
+    set_in_place_hook(nullptr);
     body::reset_signals();
     record = host_record{};
     record.notes_kept = true;

@@ -22,6 +22,7 @@
 // as long as the system allows still has room beside it, and they are
 // removed on every way out the program has a say in.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -330,11 +331,21 @@ bool gather_in_memory(output_file& out) {
 
 // ------------------------------------------------------------ writing
 
-// Copies the content into the file itself, from its start. The room for it
-// is taken first, so that a full disk, a quota or the file-size limit stop
-// the write before any old byte is overwritten: the file is then as it was.
-// A failure after that (an I/O error, a file system that cannot reserve
-// room) leaves the new content's start over the old content's rest.
+// The pieces an in-place write copies, and what a test runs after each.
+constexpr std::size_t in_place_piece = 65536;
+void (*after_in_place_piece)(std::size_t piece) = nullptr;
+
+// Copies the content into the file itself, from its start. The file is
+// locked first (an advisory lock, waited for: another run writing it in
+// place finishes first), so that the file is always one run's whole
+// output. The room for the content is taken next, so that a full disk, a
+// quota or the file-size limit stop the write before any old byte is
+// overwritten: the file is then as it was. From the first byte written to
+// the file's new end the signals that end the program are held back: one
+// that comes meanwhile ends it once the file holds the whole new content.
+// A failure after the room was taken (an I/O error, a file system that
+// cannot reserve room) leaves the new content's start over the old
+// content's rest. The lock goes with the last descriptor of the file.
 int write_in_place(int target, int source) {
     struct stat st;
     if (::fstat(source, &st) != 0) return errno;
@@ -343,11 +354,15 @@ int write_in_place(int target, int source) {
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur)
         return EFBIG;
+    // A file system without locks is written without one, as editors do.
+    while (::flock(target, LOCK_EX) != 0 && errno == EINTR) {}
     if (size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
+    handled_signals_blocked blocked;
     if (::lseek(target, 0, SEEK_SET) != 0) return errno;
-    std::array<char, 65536> chunk;
+    std::array<char, in_place_piece> chunk;
+    std::size_t piece = 0;
     for (off_t at = 0; static_cast<std::size_t>(at) < size;) {
         const ssize_t n = ::pread(source, chunk.data(), chunk.size(), at);
         if (n < 0 && errno == EINTR) continue;
@@ -356,6 +371,7 @@ int write_in_place(int target, int source) {
                 write_all(posix::file_of(target), chunk.data(), static_cast<std::size_t>(n)))
             return error;
         at += n;
+        if (after_in_place_piece != nullptr) after_in_place_piece(piece++);
     }
     return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
 }
@@ -459,17 +475,21 @@ body::output_failure body::finish_output(std::size_t slot) {
     output_file& out = file_in(slot);
     if (out.content_folder >= 0) {
         if (out.error == 0) {
-            handled_signals_blocked blocked;
-            auto& temporary = signals.temporaries[out.slot];
-            if (::renameat(out.content_folder, temporary.name, out.content_folder,
-                           out.name.c_str()) == 0) {
-                temporary.folder = -1;
-                drop_made_file(out, true);
-            } else if (out.fd >= 0) {
-                out.error = write_in_place(out.fd, out.content);
-            } else {
-                out.error = errno;
+            int rename_error = 0;
+            {
+                handled_signals_blocked blocked;
+                auto& temporary = signals.temporaries[out.slot];
+                if (::renameat(out.content_folder, temporary.name, out.content_folder,
+                               out.name.c_str()) == 0) {
+                    temporary.folder = -1;
+                    drop_made_file(out, true);
+                } else {
+                    rename_error = errno;
+                }
             }
+            // Where the rename is refused, an existing file is written in place.
+            if (rename_error != 0)
+                out.error = out.fd >= 0 ? write_in_place(out.fd, out.content) : rename_error;
         }
     } else if (out.content >= 0 && out.content != out.fd) {
         if (out.error == 0) out.error = write_in_place(out.fd, out.content);
@@ -499,6 +519,10 @@ void body::set_output_aside(std::size_t slot) {
 void body::bring_output_back(std::size_t slot) {
     files[slot] = std::move(set_aside[slot]);
     set_aside[slot] = output_file{};
+}
+
+void testing::set_in_place_hook(void (*after_piece)(std::size_t piece)) {
+    after_in_place_piece = after_piece;
 }
 
 }  // namespace host

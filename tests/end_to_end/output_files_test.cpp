@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/ending_signals.h"
 
 namespace {
 
@@ -935,23 +937,30 @@ TEST(standard_streams, closed_standard_descriptors_take_no_output_file) {
 
 // A signal that ends the run, at any moment, leaves no temporary file and
 // no snapshot: while the data are read (the transcript's new file is made
-// at the start) and while the snapshot's new file is written.
-constexpr int ending_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
-
-enum class moment { reading_the_data, writing_the_snapshot };
+// at the start) and while the snapshot's new file is written. A file
+// written in place holds the whole new content when the run ends: the
+// signal sent as the transcript is written into a file of two names ends
+// the run once the file is whole. Every signal whose default ends a program, the real-time ones
+// and the names of processor faults among them.
+enum class moment { reading_the_data, writing_the_snapshot, writing_in_place };
+constexpr const char* moment_names[] = {"reading_the_data", "writing_the_snapshot",
+                                        "writing_in_place"};
 
 using signal_param = std::tuple<int, moment>;
 
 class ending_signal : public testing::TestWithParam<signal_param> {};
 
-TEST_P(ending_signal, leaves_no_temporary_file) {
+TEST_P(ending_signal, leaves_no_temporary_file_and_no_file_half_written) {
     const auto [signal_number, when] = GetParam();
     const std::string dir = scratch_dir();
     run_options options = options_for(dir + "/data.txt", {setting(snapshot, dir + "/p.png"),
                                                           setting(transcript, dir + "/t.txt")});
+    // The sanitizers' own handlers of faults would report the signal in place
+    // of the program's handler, which a release build shows.
+    options.env.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
     options.interrupt.signal = signal_number;
     std::vector<std::string> left;
+    const std::string old_content(100000, 'x');
     if (when == moment::reading_the_data) {
         // From the standard input: the signal comes as the program asks for
         // the first bytes.
@@ -960,7 +969,7 @@ TEST_P(ending_signal, leaves_no_temporary_file) {
         options.interrupt.at = [](const end_to_end::system_call& call) {
             return call.number == SYS_read && call.args[0] == 0;
         };
-    } else {
+    } else if (when == moment::writing_the_snapshot) {
         write_file(dir + "/data.txt", data_points);
         left = {"data.txt"};
         // The transcript's new file is the first the program makes, the
@@ -969,18 +978,38 @@ TEST_P(ending_signal, leaves_no_temporary_file) {
             return call.number == SYS_write && call.made_files.size() == 2 &&
                    static_cast<int64_t>(call.args[0]) == call.made_files[1];
         };
+    } else {
+        write_file(dir + "/data.txt", data_points);
+        write_file(dir + "/t.txt", old_content);
+        EXPECT_EQ(link((dir + "/t.txt").c_str(), (dir + "/t2.txt").c_str()), 0);
+        left = {"data.txt", "p.png", "t.txt", "t2.txt"};
+        // The in-place copy reads a piece of 64 KiB of the content gathered
+        // in memory, then writes it into the file: the signal comes as it
+        // writes, so that the new content's start stands over the old
+        // content's rest.
+        auto piece_read = std::make_shared<bool>(false);
+        options.interrupt.at = [piece_read](const end_to_end::system_call& call) {
+            if (call.number == SYS_pread64 && call.args[2] == 65536) *piece_read = true;
+            return *piece_read && call.number == SYS_write;
+        };
     }
     const run_result r = run_kurvo(options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 128 + signal_number) << r.err;
     EXPECT_EQ(names_below(dir), left);
+    if (when == moment::writing_in_place) {
+        const std::string written = read_file(dir + "/t.txt");
+        EXPECT_TRUE(holds_output(written, transcript));
+        EXPECT_EQ(written.find('x'), std::string::npos) << "the old content's rest is left";
+        EXPECT_TRUE(holds_output(read_file(dir + "/p.png"), snapshot));
+    }
 }
 
 // Outputs named by links to files not there yet: the files are made as the
 // run starts, and a signal that ends it removes them again; the links stay.
 TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
     for (int signal_number : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sigabbrev_np(signal_number));
+        SCOPED_TRACE(support::signal_name(signal_number));
         const std::string dir = scratch_dir();
         ASSERT_EQ(symlink("p.png", (dir + "/snapshot-link").c_str()), 0);
         ASSERT_EQ(symlink("t.txt", (dir + "/transcript-link").c_str()), 0);
@@ -1000,14 +1029,37 @@ TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
 }
 
 INSTANTIATE_TEST_SUITE_P(all, ending_signal,
-                         testing::Combine(testing::ValuesIn(ending_signals),
+                         testing::Combine(testing::ValuesIn(support::ending_signals()),
                                           testing::Values(moment::reading_the_data,
-                                                          moment::writing_the_snapshot)),
+                                                          moment::writing_the_snapshot,
+                                                          moment::writing_in_place)),
                          [](const testing::TestParamInfo<signal_param>& info) {
-                             return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" +
-                                    (std::get<1>(info.param) == moment::reading_the_data
-                                         ? "reading_the_data"
-                                         : "writing_the_snapshot");
+                             return support::signal_name(std::get<0>(info.param)) + "_" +
+                                    moment_names[static_cast<int>(std::get<1>(info.param))];
                          });
+
+// A signal the run was started with ignored (nohup, a shell's trap '' INT,
+// the interrupt a background job ignores) does not end it: the run goes on
+// and writes its files.
+TEST(ignored_signal, sent_while_the_data_are_read_ends_nothing) {
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGRTMIN}) {
+        SCOPED_TRACE(support::signal_name(signal_number));
+        const std::string dir = scratch_dir();
+        run_options options = options_for(
+            "", {setting(snapshot, dir + "/p.png"), setting(transcript, dir + "/t.txt")});
+        options.args.clear();
+        options.stdin_data = data_points;
+        options.ignored = {signal_number};
+        options.interrupt.signal = signal_number;
+        options.interrupt.at = [](const end_to_end::system_call& call) {
+            return call.number == SYS_read && call.args[0] == 0;
+        };
+        const run_result r = run_kurvo(options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(holds_output(read_file(dir + "/p.png"), snapshot));
+        EXPECT_TRUE(holds_output(read_file(dir + "/t.txt"), transcript));
+    }
+}
 
 }  // namespace

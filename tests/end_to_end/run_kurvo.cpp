@@ -138,6 +138,7 @@ run_result run_kurvo(const run_options& options) {
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        for (int s : options.ignored) signal(s, SIG_IGN);
         if (options.interrupt.signal != 0) {
             const rlimit no_core{0, 0};  // QUIT, XCPU and others would leave one
             setrlimit(RLIMIT_CORE, &no_core);

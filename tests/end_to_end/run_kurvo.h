@@ -64,6 +64,8 @@ struct run_options {
     bool stdout_reader_gone = false;  // the reader of the standard output has
                                       // left before the program writes
     size_t file_size_limit = 0;       // RLIMIT_FSIZE in bytes; 0 for none
+    std::vector<int> ignored;         // signals ignored as the program starts,
+                                      // as nohup or a shell's trap '' leave them
     interruption interrupt;
 };
 
