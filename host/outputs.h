@@ -75,6 +75,11 @@ void start_outputs();
 // name given ("kurvo: NAME is the data file NAME; nothing written").
 void check_input_file(file f, const char* name);
 
+// Whether f, just opened for reading, is a file an output made as the run
+// started through a link to a file not there yet: what the name names was
+// not there before the run, and the reader treats it as missing.
+bool made_by_outputs(file f);
+
 // Asked for and not refused.
 bool output_wanted(output o);
 

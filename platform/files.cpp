@@ -122,6 +122,12 @@ stream* open_file(const char* name) {
     } else {
         f = host::open_for_reading(name, error);
     }
+    // A file that an output made through a link as the run started was not
+    // there to be read.
+    if (f.is_open() && host::made_by_outputs(f)) {
+        host::close(f);
+        error = ENOENT;
+    }
     if (!f.is_open()) {
         machine.open_error = error;
         return nullptr;

@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -507,6 +509,13 @@ const target_case target_cases[] = {
          make_file(dir + "/file", 0600, nobody, users);
          return prepared{dir + "/file", dir + "/file", {}, 0600, static_cast<int>(nobody), users};
      }},
+    // The set-user-ID and set-group-ID bits go, as a write by anyone but root
+    // drops them: the new content is not what they were set for.
+    {"set_id_file",
+     [](const std::string& dir) {
+         make_file(dir + "/file", 06755);
+         return prepared{dir + "/file", dir + "/file", {}, 0755};
+     }},
     {"file_with_two_names",
      [](const std::string& dir) {
          make_file(dir + "/file", 0644);
@@ -621,6 +630,61 @@ INSTANTIATE_TEST_SUITE_P(all, output_into,
                              return std::string(std::get<1>(info.param).what) + "_" +
                                     std::get<0>(info.param).name;
                          });
+
+// A folder that keeps every name it is given (append-only, chattr +a) lets
+// no new file be renamed over the target or removed: the content is written
+// into the file itself, or makes the new file when it is whole, and no
+// temporary file is left there.
+class append_only_folder {
+public:
+    explicit append_only_folder(const std::string& path) : path_(path) { set_ = change(true); }
+    ~append_only_folder() {
+        if (set_) change(false);
+    }
+    append_only_folder(const append_only_folder&) = delete;
+    append_only_folder& operator=(const append_only_folder&) = delete;
+    bool set() const { return set_; }
+
+private:
+    bool change(bool on) {
+        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+    std::string path_;
+    bool set_ = false;
+};
+
+TEST(output_into_append_only_folder, the_file_is_written_and_no_temporary_file_is_left) {
+    const std::string dir = scratch_dir();
+    write_file(dir + "/data.txt", data_points);
+    const std::string folder = dir + "/kept";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/old.png", "old picture\n");
+    write_file(folder + "/old.txt", "old transcript\n");
+    const append_only_folder kept(folder);
+    if (!kept.set())
+        GTEST_SKIP() << "the file system or the test's rights do not let a folder be append-only";
+    for (const char* name : {"old", "new"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = folder + "/" + name + ".png";
+        const std::string text = folder + "/" + name + ".txt";
+        const run_result r = run_kurvo(options_for(
+            dir + "/data.txt", {setting(snapshot, picture), setting(transcript, text)}));
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(holds_output(read_file(picture), snapshot));
+        EXPECT_TRUE(holds_output(read_file(text), transcript));
+    }
+    EXPECT_EQ(names_below(folder),
+              (std::vector<std::string>{"new.png", "new.txt", "old.png", "old.txt"}));
+}
 
 // A snapshot or transcript named by a named pipe (FIFO) is written into the
 // pipe, not put in its place: a reader of the pipe receives the whole of it,
@@ -793,6 +857,57 @@ const refusal_case refusal_cases[] = {
      },
      1,
      "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same file {dir}/l1; nothing written\n",
+     {}},
+    // KURVO_SNAPSHOT=/dev/stdout kurvo data.txt | cat > p.png: the picture
+    // would follow the console's text into the pipe.
+    {"snapshot_is_the_pipe_behind_standard_output",
+     [](const std::string& dir, run_options& o) {
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT is the pipe behind standard output; nothing written; to get the "
+     "snapshot, give it a file of its own: KURVO_SNAPSHOT=FILE\n",
+     {}},
+    {"transcript_is_the_socket_behind_standard_output",
+     [](const std::string& dir, run_options& o) {
+         o.stdout_socket = true;
+         o.env.push_back(setting(transcript, stream_link(dir, "stdout", 1)));
+     },
+     1,
+     "kurvo: KURVO_TRANSCRIPT is the socket behind standard output; nothing written; to get the "
+     "transcript, give it a file of its own: KURVO_TRANSCRIPT=FILE\n",
+     {}},
+    {"snapshot_is_the_pipe_behind_standard_error",
+     [](const std::string& dir, run_options& o) {
+         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2)));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT is the pipe behind standard error; nothing written; to get the "
+     "snapshot, give it a file of its own: KURVO_SNAPSHOT=FILE\n",
+     {}},
+    // One named pipe for both: its reader would get the two mixed. Nobody
+    // reads it, and nothing waits for a reader.
+    {"both_name_one_pipe",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+         o.env.push_back(setting(snapshot, dir + "/fifo"));
+         o.env.push_back(setting(transcript, dir + "/fifo"));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same pipe {dir}/fifo; nothing written; "
+     "give each a file of its own\n",
+     {}},
+    // ln -s x.dat link; KURVO_SNAPSHOT=link kurvo x.dat, x.dat missing: the
+    // file made through the link as the run starts is no data file; the
+    // missing data file is the error, and the file made goes again.
+    {"snapshot_is_a_link_to_the_missing_data_file",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(symlink("x.dat", (dir + "/link").c_str()), 0);
+         o.args = {dir + "/x.dat"};
+         o.env.push_back(setting(snapshot, dir + "/link"));
+     },
+     1,
+     "kurvo: cannot open {dir}/x.dat: No such file or directory\n",
      {}},
     {"both_are_the_null_device",
      [](const std::string&, run_options& o) {
