@@ -128,6 +128,7 @@ int key_from_keyboard();  // text mode: the standard input or the test keys
 // The view's part in the mode changes and key waits (screen.cpp).
 void graphics_started();     // text -> graphics: open the view
 void graphics_ended();       // graphics -> text or exit: close view, snapshot
+void graphics_abandoned();   // graphics -> a run that cannot go on: close view
 int key_from_view();         // graphics mode: the view's key, or -1
 void keep_snapshot_frame();  // the screen now is the one the snapshot keeps
 void detach_view_quietly();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "host/messages.h"
 #include "host/outputs.h"
@@ -327,6 +328,20 @@ int finish_process(int status) {
     return host::finish_process(status);
 }
 
+// A run that cannot go on: the view let go, no picture saved; the host
+// keeps the old files.
+void abandon_run() {
+    if (is_graphics(machine.mode)) graphics_abandoned();
+    detach_view_quietly();
+}
+
+// Out of memory, wherever the program ran out: the host's message and a
+// failed run, the files it was to write left as they were.
+int out_of_memory() {
+    abandon_run();
+    return host::finish_out_of_memory();
+}
+
 }  // namespace
 
 int text_columns() { return facts_of(machine.mode).text_columns; }
@@ -428,26 +443,32 @@ uint8_t port_in(uint16_t port) {
 
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), const view* shown_on) {
     power_on(false);
-    host::start_process();
-    const std::span<const char* const> entries = host::environment();
-    machine.environment = build_environment_block(entries.data(), entries.size());
-    const char* notes = std::getenv("KURVO_NOTES");
-    host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
-    read_word_settings();
-    ask_for_outputs();
-    reset_files(true);
-    attach_view(shown_on);
-
     int status = 0;
     try {
+        host::start_process();
+        const std::span<const char* const> entries = host::environment();
+        machine.environment = build_environment_block(entries.data(), entries.size());
+        const char* notes = std::getenv("KURVO_NOTES");
+        host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
+        read_word_settings();
+        ask_for_outputs();
+        reset_files(true);
+        attach_view(shown_on);
         entry(argc, argv);
     } catch (const program_exit& end) {
         status = end.status;
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
     } catch (...) {
-        finish_process(status);
+        abandon_run();
+        host::abandon_process();
         throw;
     }
-    return finish_process(status);
+    try {
+        return finish_process(status);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
 }
 
 namespace testing {

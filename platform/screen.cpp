@@ -130,6 +130,8 @@ void graphics_ended() {
     close_view();
 }
 
+void graphics_abandoned() { close_view(); }
+
 void keep_snapshot_frame() {
     std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
     machine.snapshot_frame_kept = true;
