@@ -203,20 +203,19 @@ reading read_points(extremes& e) {
     return r;
 }
 
-// The note of a reading that stopped while the input goes on; nothing of
-// the rest is taken. At a terminal, where what the person types next cannot
-// be known, the stop at the 1000th point is noted all the same.
+// The note of a reading that stopped before the end of the input; nothing
+// of the rest is taken, and nothing is waited for. Where what follows is
+// not known yet (a terminal, a pipe whose writer has more to come), the
+// note says where reading stopped and no more.
 void note_stop(const reading& r, platform::stream* input) {
     if (r.stopped == stop::end_of_input || !host::notes_on()) return;
-    if (platform::is_terminal(input)) {
-        if (r.stopped == stop::points) note_point_limit_at_terminal(r.last_line);
-        return;
-    }
-    if (!platform::more_input(input)) return;
+    const platform::input_ahead ahead = platform::look_ahead(input);
+    if (ahead == platform::input_ahead::end) return;
+    const bool goes_on = ahead == platform::input_ahead::data;
     if (r.stopped == stop::points)
-        note_point_limit(r.last_line);
+        note_point_limit(r.last_line, goes_on);
     else
-        note_label_limit(r.last_line);
+        note_label_limit(r.last_line, goes_on);
 }
 
 // Takes from the data the limits that the options did not give.

@@ -68,11 +68,13 @@ constexpr const char* joined_hint = "put a blank between a number and the text a
 constexpr const char* point_limit_text =
     "at most %d points are read; the input goes on after line %lld; to plot all of it, thin it "
     "first, e.g. every 10th line: awk 'NR %% 10 == 1'";
-constexpr const char* point_limit_at_terminal_text =
+constexpr const char* point_limit_stopped_text =
     "at most %d points are read; reading stopped after line %lld";
 constexpr const char* label_limit_text =
     "reading stopped at the %dth label, the most that are read; the input goes on after line "
     "%lld";
+constexpr const char* label_limit_stopped_text =
+    "reading stopped at the %dth label, the most that are read, after line %lld";
 // The ordinal of max_labels is written with "th".
 static_assert(max_labels % 10 == 0 || max_labels % 10 >= 4 || max_labels % 100 / 10 == 1);
 constexpr const char* keyboard_text = "reading points from the keyboard; end with Ctrl-D";
@@ -354,17 +356,14 @@ void note_long_line(int64_t number) {
         write_at(number, host::formatted(long_line_text, piece, piece));
 }
 
-void note_point_limit(int64_t number) {
-    write_at(number, host::formatted(point_limit_text, max_points, static_cast<long long>(number)));
+void note_point_limit(int64_t number, bool goes_on) {
+    write_at(number, host::formatted(goes_on ? point_limit_text : point_limit_stopped_text,
+                                     max_points, static_cast<long long>(number)));
 }
 
-void note_point_limit_at_terminal(int64_t number) {
-    write_at(number, host::formatted(point_limit_at_terminal_text, max_points,
-                                     static_cast<long long>(number)));
-}
-
-void note_label_limit(int64_t number) {
-    write_at(number, host::formatted(label_limit_text, max_labels, static_cast<long long>(number)));
+void note_label_limit(int64_t number, bool goes_on) {
+    write_at(number, host::formatted(goes_on ? label_limit_text : label_limit_stopped_text,
+                                     max_labels, static_cast<long long>(number)));
 }
 
 void note_keyboard() { host::write_note(keyboard_text); }

@@ -55,11 +55,10 @@ void note_data_line(const data_line& line, int16_t auto_abscissa);
 // A line longer than the line buffer goes on in the piece just read.
 void note_long_line(int64_t number);
 // Reading stopped at the max_points-th point, or at the max_labels-th label,
-// on line number, and the input goes on; at a terminal, where what follows
-// is not looked at, reading stopped at the max_points-th point.
-void note_point_limit(int64_t number);
-void note_label_limit(int64_t number);
-void note_point_limit_at_terminal(int64_t number);
+// on line number, and the input goes on (goes_on), or what follows is not
+// known yet (a terminal, a pipe with more to come).
+void note_point_limit(int64_t number, bool goes_on);
+void note_label_limit(int64_t number, bool goes_on);
 // The data are read from a person at the keyboard.
 void note_keyboard();
 // The end of the data: the counts of the notes that were not written, and,

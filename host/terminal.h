@@ -24,7 +24,10 @@ terminal_size size_of_terminal(file f);
 // a program in the background that touches the terminal is stopped.
 bool in_foreground(file f);
 
-// What waiting for input on f came to within the time given.
+// What waiting for input on f came to within the time given: f a terminal,
+// a pipe or any file the system can wait on (a file on disk is ready at
+// once, its end included); 0 milliseconds asks without waiting, so that a
+// read that follows a ready answer returns at once.
 enum class input_wait : uint8_t {
     ready,        // something can be read (or the end of it)
     timed_out,    // nothing came in time

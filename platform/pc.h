@@ -135,12 +135,17 @@ bool is_terminal(const stream* s);
 // pieces of size - 1 characters. Before it waits for a terminal, pending
 // console output is written out, so that the person sees it first.
 int read_line(stream* s, char* buffer, int size);
-// Whether the input goes on, without taking any of it: true when something
-// other than blanks, tabs and line ends comes before the end of the input
-// (or Ctrl-Z) in what the stream holds, or, when it holds nothing more, in
-// what one more read brings; also true when all it holds is white space.
-// A terminal is never waited for: there only what the stream holds counts.
-bool more_input(stream* s);
+// What follows in the input, seen without taking any of it and without
+// waiting: data (a line that data input would read: not blank, not a ';'
+// comment) before the end of the input or a Ctrl-Z; the end, with only
+// blank lines and comments before it; or unknown, when what has come so far
+// holds no data line and more could still come (a pipe whose writer has not
+// written it yet, a terminal, where nothing is read ahead). Beyond what the
+// stream holds, the file is read only when that returns at once (a file on
+// disk, a pipe with bytes in it or closed), and what is read stays for the
+// reads after.
+enum class input_ahead : uint8_t { data, end, unknown };
+input_ahead look_ahead(stream* s);
 // Reads one character, without echo, with the same text rules (carriage
 // returns dropped, Ctrl-Z the end); -1 at the end of the input. On the
 // standard input or the console device it is a key wait: in a graphics mode

@@ -2,10 +2,13 @@
 // notes it earns, word for word; and with notes on or off (KURVO_NOTES=off)
 // the same console, picture, transcript and exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,7 +79,7 @@ std::vector<notes_case> notes_cases() {
          {},
          ""},
         {"clean_automatic_abscissas", {"-a"}, "1\n2 peak\n3\n", standard_input, {}, ""},
-        {"exactly_1000_points", {}, lines("k k", 1000), standard_input, {}, ""},
+        {"exactly_1000_points", {"{file}"}, lines("k k", 1000), file, {}, ""},
 
         // What the data became.
         {"csv_with_header",
@@ -249,21 +252,45 @@ std::vector<notes_case> notes_cases() {
              "pieces of 199, each a line of its own\n"
              "kurvo: standard input:6: \"abc 5\" is not two numbers; read as the point (0, 0); " +
              two_numbers_hint + "\n"},
+        // A file on disk is looked at past the point where reading stopped;
+        // a pipe only as far as its writer has written (see below).
         {"100000_lines",
-         {},
+         {"{file}"},
          lines("k k", 100000),
-         standard_input,
+         file,
          {},
-         "kurvo: standard input:1000: at most 1000 points are read; the input goes on after line "
+         "kurvo: {file}:1000: at most 1000 points are read; the input goes on after line "
          "1000; to plot all of it, thin it first, e.g. every 10th line: awk 'NR % 10 == 1'\n"},
         {"the_200th_label",
-         {},
+         {"{file}"},
          lines("k k L", 250),
-         standard_input,
+         file,
          {},
-         "kurvo: standard input:200: reading stopped at the 200th label, the most that are read; "
+         "kurvo: {file}:200: reading stopped at the 200th label, the most that are read; "
          "the input goes on after line 200\n"},
-        {"the_200th_label_at_the_end", {}, lines("k k L", 200), standard_input, {}, ""},
+        {"the_200th_label_at_the_end", {"{file}"}, lines("k k L", 200), file, {}, ""},
+        // Blank lines and comments after the last point read are no input
+        // that goes on.
+        {"1000_points_then_a_blank_line", {"{file}"}, lines("k k", 1000) + "\n", file, {}, ""},
+        {"1000_points_then_comments",
+         {"{file}"},
+         lines("k k", 1000) + "; the end\n  \t\n;\n",
+         file,
+         {},
+         ""},
+        {"the_200th_label_then_a_comment",
+         {"{file}"},
+         lines("k k L", 200) + "; the end\n",
+         file,
+         {},
+         ""},
+        {"1000_points_then_blank_lines_and_a_point",
+         {"{file}"},
+         lines("k k", 1000) + "\n; more\n5 5\n",
+         file,
+         {},
+         "kurvo: {file}:1000: at most 1000 points are read; the input goes on after line "
+         "1000; to plot all of it, thin it first, e.g. every 10th line: awk 'NR % 10 == 1'\n"},
         {"data_on_a_log_axis",
          {"-yl"},
          "1 1\n2 -3\n",
@@ -465,5 +492,49 @@ INSTANTIATE_TEST_SUITE_P(all, notes, testing::ValuesIn(notes_cases()),
                          [](const testing::TestParamInfo<notes_case>& info) {
                              return info.param.name;
                          });
+
+// A note never makes the run wait: the data come from a pipe whose writer
+// has written the 1000th point (or the 200th label) and nothing more, and
+// keeps it open until the run has ended. The run ends by itself, and the
+// note claims no more than where reading stopped.
+TEST(notes_of_a_slow_producer, never_wait_for_what_comes_next) {
+    struct slow_case {
+        std::string data;
+        std::string note;
+    };
+    const slow_case cases[] = {
+        {lines("k k", 1000),
+         "kurvo: standard input:1000: at most 1000 points are read; reading stopped after line "
+         "1000\n"},
+        {lines("k k L", 200),
+         "kurvo: standard input:200: reading stopped at the 200th label, the most that are read, "
+         "after line 200\n"},
+    };
+    for (const slow_case& c : cases) {
+        const std::string dir = scratch_dir();
+        const std::string fifo = dir + "/fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int run_ended[2];
+        ASSERT_EQ(pipe(run_ended), 0);
+        std::thread producer([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            (void)!write(fd, c.data.data(), c.data.size());
+            char ignored;
+            (void)!read(run_ended[0], &ignored, 1);
+            close(fd);
+        });
+        run_options options;
+        options.stdin_file = fifo;
+        options.time_limit = 5.0;
+        const end_to_end::run_result r = end_to_end::run_kurvo(options);
+        close(run_ended[1]);
+        producer.join();
+        close(run_ended[0]);
+        ASSERT_FALSE(r.timed_out) << "the run waited for the producer";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.note);
+    }
+}
 
 }  // namespace
