@@ -137,9 +137,15 @@ reading read_points(extremes& e) {
         cut = count == line_buffer_size - 1 && line[count - 1] != '\n';
         if (continued) [[unlikely]] {
             ++p.continuations;
-            if (notes && long_line_noted != p.line_of(i)) {
+            // A line of exactly the buffer's length leaves only its line
+            // feed for the next piece: it was read whole.
+            const bool line_end_only = count == 1 && line[0] == '\n';
+            if (notes && !line_end_only && long_line_noted != p.line_of(i)) {
                 long_line_noted = p.line_of(i);
-                note_long_line(long_line_noted);
+                if (platform::line_had_bare_carriage_return(s.input))
+                    note_bare_carriage_returns(long_line_noted);
+                else
+                    note_long_line(long_line_noted);
             }
         }
         if (!holds_data(line)) {
@@ -172,7 +178,11 @@ reading read_points(extremes& e) {
         // when it does and carries a label. A piece cut from a longer line
         // is noted once as such (above), not for what it reads as.
         auto look = [&](bool plain) {
-            if (notes && !continued && !cut)
+            if (!notes || continued || cut) return;
+            // Lines run together by bare carriage returns are noted for that.
+            if (platform::line_had_bare_carriage_return(s.input))
+                note_bare_carriage_returns(p.line_of(i));
+            else
                 look_at_line({line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end,
                               plain, label});
         };
@@ -271,7 +281,8 @@ void read_data(int argc, char** argv) {
     extremes e;
     const reading r = read_points(e);
     const int16_t points = r.points;
-    finish_data_notes(points, argc == 2 && !s.from_stdin && argv[1][1] == '\0');
+    finish_data_notes(points, argc == 2 && !s.from_stdin && argv[1][1] == '\0',
+                      platform::had_bare_carriage_returns(s.input));
     note_stop(r, s.input);
 
     // The standard input may have been a redirected file: the final key

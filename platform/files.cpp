@@ -26,6 +26,7 @@ void init_stream(stream& s, host::file f, bool keyboard) {
     s.keyboard = keyboard;
     s.terminal = host::is_terminal(f);
     s.ended = false;
+    s.line_bare_carriage_return = s.bare_carriage_returns = false;
     s.pos = 0;
     s.len = 0;
 }
@@ -202,6 +203,7 @@ input_ahead look_ahead(stream* s) {
 int read_line(stream* s, char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (s == nullptr || buffer == nullptr || size < 2) return -1;
+    s->line_bare_carriage_return = false;
     // The scan works on local copies of the buffer position: stores into the
     // caller's characters could otherwise alias the stream's fields.
     int count = 0;
@@ -218,7 +220,12 @@ int read_line(stream* s, char* buffer, int size) {
                 buffer[count++] = static_cast<char>(c);
                 continue;
             }
-            if (c == '\r') continue;
+            if (c == '\r') {
+                // A line feed in the next buffer's worth is not looked for.
+                if (pos < len && in[pos] != '\n')
+                    s->line_bare_carriage_return = s->bare_carriage_returns = true;
+                continue;
+            }
             if (c == ctrl_z) {
                 end_input(*s);
                 buffer[count] = '\0';
@@ -235,6 +242,12 @@ int read_line(stream* s, char* buffer, int size) {
     buffer[count] = '\0';
     return count == 0 ? -1 : count;
 }
+
+bool line_had_bare_carriage_return(const stream* s) {
+    return s != nullptr && s->line_bare_carriage_return;
+}
+
+bool had_bare_carriage_returns(const stream* s) { return s != nullptr && s->bare_carriage_returns; }
 
 int read_char(stream* s) {
     if (s == nullptr) return -1;
