@@ -247,7 +247,7 @@ int word_setting(const char* name, std::span<const setting_word> words, int fall
     std::string message = "kurvo: unknown ";
     message += name;
     message += " value '";
-    message += host::shown(value);
+    message += host::shown_value(value);
     message += "'; using ";
     for (const setting_word& w : words) {
         if (w.value == fallback) {
