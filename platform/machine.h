@@ -83,6 +83,12 @@ struct machine_state {
     // to the host's standard output.
     bool capture = false;
     std::string console_out;
+    // The standard output is a terminal, whose character set is UTF-8 when
+    // the locale's is; a C2 byte held back there until the next byte shows
+    // whether the two make a C1 control.
+    bool console_on_terminal = false;
+    bool terminal_utf8 = false;
+    bool held_c1_lead = false;
 
     // Test keyboard: key waits in text mode take these keys.
     bool test_keyboard = false;

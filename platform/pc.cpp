@@ -11,6 +11,7 @@
 #include <iterator>
 #include <new>
 
+#include "host/files.h"
 #include "host/messages.h"
 #include "host/outputs.h"
 #include "host/process.h"
@@ -132,6 +133,59 @@ void teletype(uint8_t c) {
         return;
     default:
         put_cell(c);
+    }
+}
+
+// ------------------------------------------------ the console on a terminal
+
+// The PC drew every byte the teletype does not act on as a glyph; a
+// terminal would act on the control characters among them (ESC begins its
+// commands). There, and only there, such a character is written as the
+// glyph the PC drew for it, in UTF-8 where the terminal's character set is
+// UTF-8 and as '?' where it is not: the C0 controls but BEL, BS, HT, LF and
+// CR, DEL, and the C1 controls (as UTF-8 on a UTF-8 terminal, as single
+// bytes on another, which may take them as controls). A C1 control in UTF-8
+// shows as the PC shows its bytes: two glyphs under cp437, '?' under utf-8,
+// as the graphics screen draws a character the code page lacks.
+bool acted_on(uint8_t c) { return c == '\a' || c == '\b' || c == '\t' || c == '\n' || c == '\r'; }
+
+void write_glyph(uint8_t code) {
+    if (!machine.terminal_utf8) {
+        host::standard_output_byte('?');
+        return;
+    }
+    std::string bytes;
+    host::append_utf8(bytes, cp437_character(code));
+    for (char b : bytes) host::standard_output_byte(b);
+}
+
+void release_held_lead() {
+    if (!machine.held_c1_lead) return;
+    machine.held_c1_lead = false;
+    host::standard_output_byte(static_cast<char>(0xC2));
+}
+
+void terminal_output(uint8_t c) {
+    if (machine.held_c1_lead) {
+        machine.held_c1_lead = false;
+        if (c >= 0x80 && c <= 0x9F) {
+            if (machine.console_charset == charset::utf8) {
+                host::standard_output_byte('?');
+            } else {
+                write_glyph(0xC2);
+                write_glyph(c);
+            }
+            return;
+        }
+        host::standard_output_byte(static_cast<char>(0xC2));
+    }
+    if (c == 0xC2 && machine.terminal_utf8) {
+        machine.held_c1_lead = true;
+    } else if ((c < 0x20 && !acted_on(c)) || c == 0x7F ||
+               (!machine.terminal_utf8 && c >= 0x80 && c <= 0x9F)) {
+        write_glyph(c);
+    } else {
+        host::standard_output_byte(static_cast<char>(c));
     }
 }
 
@@ -323,6 +377,7 @@ void ask_for_outputs() {
 // The PC's part of every end of a run: the picture saved when graphics mode
 // is still on, the view let go; the host does the rest.
 int finish_process(int status) {
+    release_held_lead();
     if (is_graphics(machine.mode)) graphics_ended();
     detach_view_quietly();
     return host::finish_process(status);
@@ -346,7 +401,10 @@ int out_of_memory() {
 
 int text_columns() { return facts_of(machine.mode).text_columns; }
 
-void flush_console() { host::flush_standard_output(); }
+void flush_console() {
+    release_held_lead();
+    host::flush_standard_output();
+}
 
 void finish_character() {
     const int count = machine.sequence_count;
@@ -389,7 +447,10 @@ void console_output(char c) {
     if (machine.capture) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
-        host::standard_output_byte(c);
+        if (machine.console_on_terminal)
+            terminal_output(static_cast<uint8_t>(c));
+        else
+            host::standard_output_byte(c);
     }
     if (machine.console_charset == charset::utf8 && is_graphics(machine.mode))
         utf8_teletype(static_cast<uint8_t>(c));
@@ -451,6 +512,8 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
         const char* notes = std::getenv("KURVO_NOTES");
         host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
         read_word_settings();
+        machine.console_on_terminal = host::is_terminal(host::standard_output());
+        machine.terminal_utf8 = locale_is_utf8();
         ask_for_outputs();
         reset_files(true);
         attach_view(shown_on);
