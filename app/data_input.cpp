@@ -142,7 +142,7 @@ reading read_points(extremes& e) {
             const bool line_end_only = count == 1 && line[0] == '\n';
             if (notes && !line_end_only && long_line_noted != p.line_of(i)) {
                 long_line_noted = p.line_of(i);
-                if (platform::line_had_bare_carriage_return(s.input))
+                if (platform::bare_carriage_return_read(s.input, true))
                     note_bare_carriage_returns(long_line_noted);
                 else
                     note_long_line(long_line_noted);
@@ -180,7 +180,7 @@ reading read_points(extremes& e) {
         auto look = [&](bool plain) {
             if (!notes || continued || cut) return;
             // Lines run together by bare carriage returns are noted for that.
-            if (platform::line_had_bare_carriage_return(s.input))
+            if (platform::bare_carriage_return_read(s.input, true))
                 note_bare_carriage_returns(p.line_of(i));
             else
                 look_at_line({line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end,
@@ -282,7 +282,7 @@ void read_data(int argc, char** argv) {
     const reading r = read_points(e);
     const int16_t points = r.points;
     finish_data_notes(points, argc == 2 && !s.from_stdin && argv[1][1] == '\0',
-                      platform::had_bare_carriage_returns(s.input));
+                      host::notes_on() && platform::bare_carriage_return_read(s.input, false));
     note_stop(r, s.input);
 
     // The standard input may have been a redirected file: the final key

@@ -26,7 +26,6 @@ void init_stream(stream& s, host::file f, bool keyboard) {
     s.keyboard = keyboard;
     s.terminal = host::is_terminal(f);
     s.ended = false;
-    s.line_bare_carriage_return = s.bare_carriage_returns = false;
     s.pos = 0;
     s.len = 0;
 }
@@ -47,9 +46,10 @@ bool refill(stream& s) {
     do {
         n = host::read(s.file, s.buffer.get(), s.capacity);
     } while (n == host::read_interrupted);
+    // At the end the buffer keeps what was read last, all of it taken
+    // (pos == len), for a look back at the last line.
     if (n <= 0) {
         s.ended = true;
-        s.pos = s.len = 0;
         return false;
     }
     s.pos = 0;
@@ -203,7 +203,6 @@ input_ahead look_ahead(stream* s) {
 int read_line(stream* s, char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (s == nullptr || buffer == nullptr || size < 2) return -1;
-    s->line_bare_carriage_return = false;
     // The scan works on local copies of the buffer position: stores into the
     // caller's characters could otherwise alias the stream's fields.
     int count = 0;
@@ -220,12 +219,7 @@ int read_line(stream* s, char* buffer, int size) {
                 buffer[count++] = static_cast<char>(c);
                 continue;
             }
-            if (c == '\r') {
-                // A line feed in the next buffer's worth is not looked for.
-                if (pos < len && in[pos] != '\n')
-                    s->line_bare_carriage_return = s->bare_carriage_returns = true;
-                continue;
-            }
+            if (c == '\r') continue;
             if (c == ctrl_z) {
                 end_input(*s);
                 buffer[count] = '\0';
@@ -243,11 +237,25 @@ int read_line(stream* s, char* buffer, int size) {
     return count == 0 ? -1 : count;
 }
 
-bool line_had_bare_carriage_return(const stream* s) {
-    return s != nullptr && s->line_bare_carriage_return;
+// What the stream's buffer still holds of what read_line gave: the last
+// line (from the line feed before it), or all of it, searched for a
+// carriage return that no line feed follows. Looked at only where a note is
+// due, so that reading costs nothing more.
+bool bare_carriage_return_read(const stream* s, bool last_line) {
+    if (s == nullptr || s->buffer == nullptr) return false;
+    const uint8_t* bytes = s->buffer.get();
+    const std::size_t end = s->pos;
+    std::size_t start = 0;
+    if (last_line) {
+        start = end > 0 && bytes[end - 1] == '\n' ? end - 1 : end;
+        while (start > 0 && bytes[start - 1] != '\n') --start;
+    }
+    for (const uint8_t* at = bytes + start;
+         (at = static_cast<const uint8_t*>(std::memchr(at, '\r', end - (at - bytes)))) != nullptr;
+         ++at)
+        if (at + 1 < bytes + s->len && at[1] != '\n') return true;
+    return false;
 }
-
-bool had_bare_carriage_returns(const stream* s) { return s != nullptr && s->bare_carriage_returns; }
 
 int read_char(stream* s) {
     if (s == nullptr) return -1;

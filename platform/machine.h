@@ -27,10 +27,6 @@ struct stream {
     bool keyboard = false;  // the standard input or the console device: key waits
     bool terminal = false;  // reads from a terminal: a person types what it reads
     bool ended = false;     // end of file, a read error, or Ctrl-Z: nothing more is read
-    // A carriage return with no line feed after it in the last line read, or
-    // in any line read.
-    bool line_bare_carriage_return = false;
-    bool bare_carriage_returns = false;
     // Filled by read() as it is needed; never cleared beforehand.
     std::unique_ptr<uint8_t[]> buffer;
     std::size_t capacity = 0;

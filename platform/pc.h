@@ -135,11 +135,11 @@ bool is_terminal(const stream* s);
 // pieces of size - 1 characters. Before it waits for a terminal, pending
 // console output is written out, so that the person sees it first.
 int read_line(stream* s, char* buffer, int size);
-// Whether the last line read_line gave, or any line it gave, held a
-// carriage return it dropped that no line feed followed: lines ended by
-// bare carriage returns run together.
-bool line_had_bare_carriage_return(const stream* s);
-bool had_bare_carriage_returns(const stream* s);
+// Whether the last line read_line gave (last_line), or what it gave of the
+// stream's current buffer, held a carriage return it dropped that no line
+// feed followed: lines ended by bare carriage returns run together. Only
+// the bytes the stream still holds are looked at.
+bool bare_carriage_return_read(const stream* s, bool last_line);
 // What follows in the input, seen without taking any of it and without
 // waiting: data (a line that data input would read: not blank, not a ';'
 // comment) before the end of the input or a Ctrl-Z; the end, with only

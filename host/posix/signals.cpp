@@ -53,17 +53,15 @@ bool is_one_of(int s, std::span<const int> list) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-// The signals that end the program, in a set, once: the numbers the C
-// library lets a program handle.
+// The signals that end the program, in a set, once: every number but the
+// ones that do not end it and those the C library keeps for itself
+// (between the last classic signal and SIGRTMIN).
 const sigset_t& ending_set() {
     static const sigset_t set = [] {
         sigset_t s;
-        sigemptyset(&s);
-        for (int n = 1; n < NSIG; ++n) {
-            struct sigaction now {};
-            if (!is_one_of(n, not_ending_signals) && ::sigaction(n, nullptr, &now) == 0)
-                sigaddset(&s, n);
-        }
+        sigfillset(&s);
+        for (int n : not_ending_signals) sigdelset(&s, n);
+        for (int n = SIGSYS + 1; n < SIGRTMIN; ++n) sigdelset(&s, n);
         return s;
     }();
     return set;
@@ -213,11 +211,19 @@ void body::install_signal_handlers() {
     // One handler at a time: a second signal waits until the first has put
     // everything back and ended the program.
     action.sa_mask = ending_set();
+    // One call a signal: one found ignored is put back as it was, with the
+    // signals held back meanwhile, so that one sent then is still ignored.
+    sigset_t previous_mask;
+    ::pthread_sigmask(SIG_BLOCK, &ending_set(), &previous_mask);
     for (int s = 1; s < NSIG; ++s) {
-        struct sigaction found {};
-        if (!sigismember(&ending_set(), s) || ::sigaction(s, nullptr, &found) != 0) continue;
-        if (found.sa_handler != SIG_IGN) replace(s, action);
+        if (sigismember(&ending_set(), s) != 1) continue;
+        replace(s, action);
+        if (signals.replaced[s] && signals.previous_actions[s].sa_handler == SIG_IGN) {
+            ::sigaction(s, &signals.previous_actions[s], nullptr);
+            signals.replaced[s] = false;
+        }
     }
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
