@@ -50,16 +50,29 @@ bool is_blank(uint8_t code) {
     return std::all_of(rows.begin(), rows.end(), [](uint8_t r) { return r == 0; });
 }
 
-// Whether the cell still shows the glyph of code as the console drew it:
-// its lit pixels in colour lit, every other pixel colour 0.
+// Whether the cell still reads as the character code the console drew in
+// it: every pixel of its glyph in colour lit, and at most
+// stray_pixels_allowed other pixels lit (in any colour). A curve that
+// crosses the cell lights about one row or column of it, a marker's corner
+// a few pixels: the character still reads. A blank glyph reads only on a
+// cell with nothing lit, so that a curve through the space in a label stays
+// in the picture.
+constexpr int stray_pixels_allowed = glyph_size;
+static_assert(stray_pixels_allowed * 8 == glyph_size * glyph_size, "an eighth of the cell");
+
 bool shows_glyph(const screen_image& s, int row, int column, uint8_t code, uint8_t lit) {
     const platform::glyph_rows& rows = platform::glyph(code);
+    const int allowed = is_blank(code) ? 0 : stray_pixels_allowed;
+    int stray = 0;
     for (int y = 0; y < glyph_size; ++y) {
         const uint8_t* p = s.index.data() + static_cast<size_t>(row * glyph_size + y) * s.width +
                            column * glyph_size;
         for (int x = 0; x < glyph_size; ++x) {
-            const uint8_t want = (rows[static_cast<size_t>(y)] >> (7 - x)) & 1 ? lit : 0;
-            if (p[x] != want) return false;
+            if ((rows[static_cast<size_t>(y)] >> (7 - x)) & 1) {
+                if (p[x] != lit) return false;
+            } else if (p[x] != 0 && ++stray > allowed) {
+                return false;
+            }
         }
     }
     return true;

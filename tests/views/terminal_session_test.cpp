@@ -43,11 +43,12 @@ std::vector<text_at> plot_texts(int16_t mode) {
             {24, columns - 4, "5.0"},
             {8, 10, "crossed"}};
 }
-// The label's cells that stay text, and the line through its third and
-// fourth cells.
+// The label's cells that stay text, and a band four pixels tall through
+// its third and fourth cells, far more than a curve's crossing.
 const std::vector<text_at> crossed_parts = {{8, 10, "cr"}, {8, 14, "sed"}};
 void cross_label(int16_t mode) {
-    for (int x = 12 * 8; x < 14 * 8; ++x) support::set_pixel(mode, x, 8 * 8 + 3, 1);
+    for (int y = 8 * 8 + 2; y < 8 * 8 + 6; ++y)
+        for (int x = 12 * 8; x < 14 * 8; ++x) support::set_pixel(mode, x, y, 1);
 }
 
 void paint_plot(int16_t mode) {
