@@ -24,6 +24,12 @@ terminal_size size_of_terminal(file f);
 // a program in the background that touches the terminal is stopped.
 bool in_foreground(file f);
 
+// Waits until the program's process group is the foreground group of the
+// terminal f is, at most the time given; a signal may end the wait sooner.
+// True when it is in the foreground. Where a terminal has no background
+// (a console window), true at once.
+bool wait_for_foreground(file f, int milliseconds);
+
 // What waiting for input on f came to within the time given.
 enum class input_wait : uint8_t {
     ready,        // something can be read (or the end of it)

@@ -286,6 +286,12 @@ bool open_terminal(const terminal_protocol* protocol) {
     return true;
 }
 
+// The key is read only in the foreground, and only once it has arrived: a
+// read in the background would stop the program (SIGTTIN) with the shell
+// reading the same keys, and after fg it would sit in the read with the
+// picture not drawn again. In the background the wait looks for the
+// foreground instead; a read that fails there (where the terminal refuses
+// it rather than stopping the program) waits as well.
 int await_terminal_key(const screen_image& screen) {
     if (!session.active && !session.suspended) return -1;
     terminal_size shown = current_terminal_size();
@@ -294,22 +300,26 @@ int await_terminal_key(const screen_image& screen) {
         // Wake now and then to redraw when the terminal has been resized,
         // and at once when it has been taken again after a stop; nothing is
         // drawn while it is given back.
-        const host::input_wait w = host::wait_for_input(session.in, 200);
-        if (w == host::input_wait::failed) return -1;
-        if (w == host::input_wait::timed_out || w == host::input_wait::interrupted) {
-            if (session.suspended) take_terminal_again();
-            const terminal_size now = current_terminal_size();
-            if (session.active && (session.redraw || !(now == shown))) {
-                session.redraw = 0;
-                shown = now;
-                write_all(session.out, picture_text(screen, shown));
-            }
+        if (session.suspended) take_terminal_again();
+        const terminal_size now = current_terminal_size();
+        if (session.active && (session.redraw || !(now == shown))) {
+            session.redraw = 0;
+            shown = now;
+            write_all(session.out, picture_text(screen, shown));
+        }
+        if (session.suspended || !host::in_foreground(session.in)) {
+            (void)host::wait_for_foreground(session.in, 200);
             continue;
         }
+        const host::input_wait w = host::wait_for_input(session.in, 200);
+        if (w == host::input_wait::failed) return -1;
+        if (w == host::input_wait::timed_out || w == host::input_wait::interrupted) continue;
         if (w == host::input_wait::hung_up) return -1;
+        if (session.suspended || !host::in_foreground(session.in)) continue;
         char buf[64];
         const long n = host::read(session.in, buf, sizeof buf);
         if (n == host::read_interrupted) continue;
+        if (n == host::read_failed && !host::in_foreground(session.in)) continue;
         if (n <= 0) return -1;
         // A query's late answer is no key.
         std::string_view got(buf, static_cast<size_t>(n));
