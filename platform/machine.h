@@ -59,6 +59,8 @@ struct machine_state {
     // sequence begun and not yet complete, how many it takes (0: none
     // begun), and the characters without a glyph already named in a note.
     charset console_charset = charset::cp437;
+    // KURVO_KEEP: a terminal view leaves its last picture on the terminal.
+    bool keep_terminal_picture = true;
     uint8_t sequence[4] = {};
     uint8_t sequence_length = 0;
     uint8_t sequence_count = 0;

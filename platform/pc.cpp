@@ -281,6 +281,7 @@ constexpr setting_word scale_words[] = {{"1", 1}, {"2", 2}, {"3", 3},
 static_assert(std::size(scale_words) == largest_snapshot_scale + 1);
 constexpr setting_word palette_words[] = {{"screen", static_cast<int>(snapshot_palette::screen)},
                                           {"print", static_cast<int>(snapshot_palette::print)}};
+constexpr setting_word keep_words[] = {{"on", 1}, {"off", 0}};
 constexpr setting_word charset_words[] = {{"utf-8", static_cast<int>(charset::utf8)},
                                           {"cp437", static_cast<int>(charset::cp437)}};
 
@@ -301,6 +302,8 @@ constexpr word_setting_row word_settings[] = {
     {"KURVO_SNAPSHOT_PALETTE", palette_words,
      [] { return static_cast<int>(snapshot_palette::screen); },
      [](int value) { machine.snapshot.palette = static_cast<snapshot_palette>(value); }},
+    {"KURVO_KEEP", keep_words, [] { return 1; },
+     [](int value) { machine.keep_terminal_picture = value != 0; }},
     {"KURVO_CHARSET", charset_words,
      [] { return static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437); },
      [](int value) { machine.console_charset = static_cast<charset>(value); }},

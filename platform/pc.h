@@ -164,7 +164,7 @@ struct view;
 // The process entry: starts the host's process (host::start_process),
 // sets the PC up from it (environment; settings KURVO_SNAPSHOT,
 // KURVO_SNAPSHOT_SCALE, KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT,
-// KURVO_NOTES, KURVO_CHARSET), attaches the view the screen is shown on (the
+// KURVO_NOTES, KURVO_CHARSET, KURVO_KEEP), attaches the view the screen is shown on (the
 // caller's choice; nullptr, the null view, runs headless), runs entry, and
 // finishes, on every way entry ends (returning, exit_program, an exception
 // passed on): snapshot if still in graphics mode, then the host's end
@@ -175,7 +175,8 @@ struct view;
 //
 // A setting unset or empty takes its default. One of a few words
 // (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE
-// screen or print, default screen; KURVO_CHARSET utf-8 or cp437) set to any
+// screen or print, default screen; KURVO_CHARSET utf-8 or cp437; KURVO_KEEP
+// on or off, default on) set to any
 // other value is reported on standard error ("kurvo: unknown NAME value
 // 'value'; using default") and takes its default. KURVO_CHARSET's default is
 // utf-8 when the locale's character set is UTF-8 (the first of LC_ALL,

@@ -118,6 +118,8 @@ void attach_view(const view* v) {
 
 const view* attached_view() { return machine.attached_view; }
 
+bool keep_terminal_picture() { return machine.keep_terminal_picture; }
+
 void graphics_started() {
     machine.snapshot_frame_kept = false;
     open_view();

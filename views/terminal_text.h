@@ -11,10 +11,19 @@ namespace views {
 
 // Putting the terminal back: colours, the screen cleared (a terminal that
 // ignores the alternate screen would keep the picture), cursor, the normal
-// screen. A signal may cut a picture off in the middle of a string (a sixel
-// image, a kitty command), which would swallow what follows; the string
-// terminator first ends it (and is ignored where no string is open).
-inline constexpr char restore_normal[] = "\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+// screen.
+inline constexpr char restore_normal[] = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+// The same where the screen is not to be cleared (GNU screen without an
+// alternate screen keeps what ESC [ 2 J clears in its history): after the
+// rows have been blanked one by one, each with erase_row_and_go_down from
+// the top left.
+inline constexpr char restore_in_place[] = "\x1b[0m\x1b[H\x1b[?25h\x1b[?1049l";
+inline constexpr char erase_row_and_go_down[] = "\x1b[2K\x1b[B";
+// A signal may cut a picture off in the middle of a string (a sixel image,
+// a kitty command), which would swallow what follows: the string
+// terminator ends it. It is sent only then, as terminals that see one with
+// no string open may log it as an error.
+inline constexpr char string_terminator[] = "\x1b\\";
 
 // n in decimal, without a sign for positive numbers.
 void append_number(std::string& out, int64_t n);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -96,6 +97,8 @@ std::function<int()> child_of(const terminal_run& run) {
         set("TERM", "xterm-256color");
         set("TMUX", nullptr);
         set("STY", nullptr);
+        // The picture left on the normal screen has tests of its own.
+        set("KURVO_KEEP", "off");
         for (const std::string& e : run.env) {
             const size_t eq = e.find('=');
             set(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
@@ -184,11 +187,13 @@ void expect_terminal_put_back(const pty_result& r, pty_size size = {80, 24, 0, 0
     EXPECT_EQ(r.after.c_iflag & (ICRNL | IXON), r.before.c_iflag & (ICRNL | IXON));
     EXPECT_EQ(r.after.c_cc[VSUSP], r.before.c_cc[VSUSP]);
     EXPECT_EQ(r.after.c_cc[VQUIT], r.before.c_cc[VQUIT]);
-    // The screen is cleared before the normal screen returns: a terminal
-    // that has no alternate screen (as this small one) keeps no picture.
+    // The screen is cleared before the normal screen returns (inside GNU
+    // screen row by row): a terminal that has no alternate screen (as this
+    // small one) keeps no picture.
     const size_t picture = r.output.rfind("\x1b[H\x1b[2J");
     ASSERT_NE(picture, std::string::npos);
-    const size_t cleared = r.output.find("\x1b[0m\x1b[2J", picture + 7);
+    size_t cleared = r.output.find("\x1b[0m\x1b[2J", picture + 7);
+    if (cleared == std::string::npos) cleared = r.output.rfind("\x1b[0m\x1b[H\x1b[2K\x1b[B");
     ASSERT_NE(cleared, std::string::npos);
     EXPECT_LT(cleared, normal);
     const terminal_screen t = run_terminal(r.output.substr(alternate), size.columns, size.rows);
@@ -475,39 +480,97 @@ TEST(terminal_run, after_drawing_the_cursor_is_at_the_top_left) {
 
 // ------------------------------------------------------- the terminal's answers
 
+// Answers each query, once, when it has been written in full: the
+// terminal's attributes to the first round, ended by "ESC [ c"; the answer
+// to the sixel size query, with the attributes again, to the second.
+pty_responder answering(std::string attributes, std::string sixel_size, pty_responder then) {
+    auto rounds = std::make_shared<int>(0);
+    return [=](const std::string& out) -> pty_action {
+        if (*rounds == 0 && out.find("\x1b[c") != std::string::npos) {
+            *rounds = 1;
+            return attributes;
+        }
+        if (*rounds == 1 && out.find("\x1b[?2;1S\x1b[c") != std::string::npos) {
+            *rounds = 2;
+            return sixel_size.empty() ? pty_action{} : pty_action{sixel_size + attributes};
+        }
+        return then(out);
+    };
+}
+
 TEST(terminal_run, sixel_pictures_stay_within_the_largest_the_terminal_shows) {
     // 200 x 60 cells of 10 x 20 pixels: 2000 x 1180 pixels for the picture
     // (the last row is kept free). xterm shows nothing of a sixel image
-    // above its limit, 1000 x 1000 unless configured.
+    // above its limit, 1000 x 1000 unless configured; mlterm answers the
+    // question with an error, and shows images as large as its window.
     constexpr pty_size large{200, 60, 2000, 1200};
     struct limit_case {
         const char* name;
         const char* display;
-        std::string answer;
+        std::string sixel_size;  // the answer to the size query; empty: none
         pty_size size;
         int width, height;
     };
     const limit_case cases[] = {
-        {"answered", "sixel", "\x1b[?2;0;640;480S\x1b[?62;4c", large, 640, 400},
-        {"not answered", "sixel", "\x1b[?62;4c", large, 1000, 625},
-        {"silent", "sixel", "", large, 1000, 625},
-        {"answered with an error", "sixel", "\x1b[?2;3;0S\x1b[?62;4c", large, 1000, 625},
-        {"chosen by auto", nullptr, "\x1b[?2;0;800;800S\x1b[?62;4c", large, 800, 500},
-        {"a limit above the terminal", "sixel", "\x1b[?2;0;4096;4096S\x1b[?62;4c", pixel_terminal,
-         736, 460},
+        {"answered", "sixel", "\x1b[?2;0;640;480S", large, 640, 400},
+        {"not answered", "sixel", "", large, 1000, 625},
+        {"answered with an error", "sixel", "\x1b[?2;3;0S", large, 1888, 1180},
+        {"mlterm's answer", "sixel", "\x1b[?1;3;0S", large, 1888, 1180},
+        {"chosen by auto", nullptr, "\x1b[?2;0;800;800S", large, 800, 500},
+        {"a limit above the terminal", "sixel", "\x1b[?2;0;4096;4096S", pixel_terminal, 736, 460},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const pty_result r = run_in_terminal(child_of({c.display, nullptr, 4}), c.size,
-                                             typist(sixel_done, "x", c.answer));
+        const pty_result r =
+            run_in_terminal(child_of({c.display, nullptr, 4}), c.size,
+                            answering("\x1b[?62;4c", c.sixel_size, typist(sixel_done, "x")));
         expect_terminal_put_back(r, c.size);
         const size_t asked = r.output.find("\x1b[?2;1S");
         ASSERT_NE(asked, std::string::npos) << "the limit is asked for";
-        EXPECT_LT(asked, r.output.find("\x1b[c")) << "before the attributes, which end the wait";
+        EXPECT_GT(asked, r.output.find("\x1b[c")) << "once the attributes name sixel";
         const sixel_image img = decode_sixel(last_picture(r.output));
         ASSERT_TRUE(img.complete);
         EXPECT_EQ(img.width, c.width);
         EXPECT_EQ(img.height, c.height);
+    }
+}
+
+TEST(terminal_run, a_terminal_is_asked_only_what_its_answers_show_it_understands) {
+    // kitty shows kitty images and no sixel: it is not asked the sixel
+    // size, which it would log as an error, and no string terminator ends
+    // the run where no picture was cut off.
+    const pty_result r =
+        run_in_terminal(child_of({nullptr, nullptr, 4}), pixel_terminal,
+                        answering("\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "", typist(kitty_done, "x")));
+    expect_terminal_put_back(r);
+    EXPECT_NE(r.output.find("\x1b_Gi=31,"), std::string::npos) << "the kitty query";
+    EXPECT_EQ(r.output.find("\x1b[?2;1S"), std::string::npos);
+    const std::string restore = r.output.substr(r.output.rfind("m=0;"));
+    EXPECT_EQ(count_of(restore, "\x1b\\"), 2u) << "the image's end and the removal's";
+}
+
+TEST(terminal_run, a_protocol_asked_for_that_the_terminal_shows_no_sign_of_is_noted) {
+    // The terminal's attributes name no sixel and it does not answer the
+    // kitty query: the picture is drawn as asked, and a note says why it
+    // may not show.
+    for (const char* display : {"sixel", "kitty"}) {
+        SCOPED_TRACE(display);
+        const auto child = [run = child_of({display, nullptr, 4})] {
+            ::dup2(1, 2);  // standard error on the terminal too
+            return run();
+        };
+        const pty_result r =
+            run_in_terminal(child, pixel_terminal,
+                            answering("\x1b[?62;22c", "",
+                                      typist(display[0] == 's' ? sixel_done : kitty_done, "x")));
+        expect_terminal_put_back(r);
+        EXPECT_EQ(r.output.find("\x1b[?2;1S"), std::string::npos) << "no size asked";
+        const std::string note = std::string("kurvo: KURVO_DISPLAY=") + display +
+                                 ": the terminal gave no sign that it shows " + display +
+                                 " pictures";
+        const size_t at = r.output.find(note);
+        ASSERT_NE(at, std::string::npos) << "on standard error, the terminal's";
+        EXPECT_GT(at, r.output.rfind("\x1b[?1049l")) << "once the terminal is put back";
     }
 }
 
@@ -539,19 +602,22 @@ TEST(terminal_run, resizing_keeps_the_sixel_limit_answered) {
     EXPECT_EQ(img.height, 562);
 }
 
-TEST(terminal_run, inside_tmux_or_screen_no_kitty_query_is_sent) {
-    // They would take it for a title or a status line, and keep it shown.
+TEST(terminal_run, inside_tmux_the_queries_pass_through_and_inside_screen_none_is_misread) {
+    // tmux would take a bare kitty query for the pane's title, GNU screen
+    // for its status line: inside tmux every query is wrapped for its
+    // passthrough ("ESC P tmux;" with each ESC doubled), tmux's own
+    // attributes asked last; inside GNU screen the kitty query is not sent.
     struct multiplexer_case {
         const char* name;
         std::vector<std::string> env;
-        bool kitty_query;
+        bool passed_through, kitty_query;
     };
     const multiplexer_case cases[] = {
-        {"xterm", {}, true},
-        {"tmux", {"TMUX=/tmp/tmux-0/default,4242,0"}, false},
-        {"GNU screen", {"STY=4242.pts-0.host"}, false},
-        {"TERM screen", {"TERM=screen.xterm-256color"}, false},
-        {"TERM tmux", {"TERM=tmux-256color"}, false},
+        {"xterm", {}, false, true},
+        {"tmux", {"TMUX=/tmp/tmux-0/default,4242,0"}, true, true},
+        {"GNU screen", {"STY=4242.pts-0.host"}, false, false},
+        {"TERM screen", {"TERM=screen.xterm-256color"}, false, false},
+        {"TERM tmux", {"TERM=tmux-256color"}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,10 +625,19 @@ TEST(terminal_run, inside_tmux_or_screen_no_kitty_query_is_sent) {
             run_in_terminal(child_of({nullptr, nullptr, 4, false, c.env}), pixel_terminal,
                             typist(picture_drawn, "x", "\x1b[?1;2c"));
         expect_terminal_put_back(r);
-        EXPECT_EQ(r.output.find("\x1b_G") != std::string::npos, c.kitty_query);
-        EXPECT_NE(r.output.find("\x1b[c"), std::string::npos) << "the rest is asked as ever";
+        const bool wrapped_kitty = r.output.find("\x1bPtmux;\x1b\x1b_Gi=31,") != std::string::npos;
+        const bool bare_kitty = r.output.find("\x1b_Gi=31,") != std::string::npos &&
+                                r.output.find("\x1b\x1b_Gi=31,") == std::string::npos;
+        EXPECT_EQ(wrapped_kitty, c.passed_through && c.kitty_query);
+        EXPECT_EQ(bare_kitty, !c.passed_through && c.kitty_query);
+        if (c.passed_through) {
+            EXPECT_NE(r.output.find("\x1b\x1b[c\x1b\\\x1b[c"), std::string::npos)
+                << "the terminal's attributes passed through, then tmux's own";
+        } else {
+            EXPECT_NE(r.output.find("\x1b[c"), std::string::npos) << "the rest is asked as ever";
+        }
         EXPECT_NE(last_picture(r.output).find("\xe2\xa3\xbf"), std::string::npos)
-            << "the text view";
+            << "the text view: nothing answered from outside";
     }
 }
 
