@@ -4,6 +4,7 @@
 #include "views/terminal_session.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ using namespace view_test;
 // mode, and the key read printed.
 int16_t run_mode = 4;
 bool run_with_text = false;
+bool run_line_open = false;  // the text before graphics ends in the middle of a line
 
 // A title, numbers at the left and at the foot as a plot has them, and a
 // label that a line crosses after it was written.
@@ -59,7 +61,7 @@ void paint_plot(int16_t mode) {
 }
 
 void one_key_wait(int, char**) {
-    console_printf("text before graphics\n");
+    console_printf(run_line_open ? "text before graphics" : "text before graphics\n");
     set_video_mode(run_mode);
     if (run_with_text)
         paint_plot(run_mode);
@@ -78,6 +80,7 @@ struct terminal_run {
     // NAME=value entries set besides; the terminal is an xterm outside
     // tmux and GNU screen unless they say otherwise.
     std::vector<std::string> env = {};
+    bool line_open = false;
 };
 
 std::function<int()> child_of(const terminal_run& run) {
@@ -105,6 +108,7 @@ std::function<int()> child_of(const terminal_run& run) {
         }
         run_mode = run.mode;
         run_with_text = run.with_text;
+        run_line_open = run.line_open;
         char name[] = "kurvo";
         char* argv[] = {name, nullptr};
         return run_program(1, argv, one_key_wait,
@@ -638,6 +642,140 @@ TEST(terminal_run, inside_tmux_the_queries_pass_through_and_inside_screen_none_i
         }
         EXPECT_NE(last_picture(r.output).find("\xe2\xa3\xbf"), std::string::npos)
             << "the text view: nothing answered from outside";
+    }
+}
+
+// ------------------------------------------------------- odd terminals
+
+TEST(terminal_run, the_automatic_choice_draws_text_where_an_image_would_lose_device_pixels) {
+    // 80 x 24 cells of 6 x 13 pixels take an image of 478 x 299: the
+    // 320-pixel screen fits whole, the 640-pixel one would lose columns of
+    // its glyphs. Asked for, sixel is drawn all the same.
+    constexpr pty_size small{80, 24, 480, 312};
+    struct shrink_case {
+        const char* display;
+        int16_t mode;
+        bool sixel;
+    };
+    constexpr shrink_case cases[] = {{nullptr, 4, true}, {nullptr, 6, false}, {"sixel", 6, true}};
+    for (const shrink_case& c : cases) {
+        SCOPED_TRACE(std::string(c.display != nullptr ? c.display : "auto") + " in mode " +
+                     std::to_string(c.mode));
+        const pty_result r =
+            run_in_terminal(child_of({c.display, nullptr, c.mode, true}), small,
+                            answering("\x1b[?62;4c", "\x1b[?2;0;1000;1000S",
+                                      typist(c.sixel ? sixel_done : picture_drawn, "x")));
+        expect_terminal_put_back(r, small);
+        const std::string picture = last_picture(r.output);
+        EXPECT_EQ(picture.find("\x1bP") != std::string::npos, c.sixel);
+        EXPECT_EQ(picture.find("Squares of x") != std::string::npos, !c.sixel) << "as text";
+    }
+}
+
+TEST(terminal_run, after_a_signal_the_open_console_line_is_ended_as_at_a_normal_end) {
+    // The console's text left its line open: the shell's next output starts
+    // a line of its own however the run ends.
+    const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4, false, {}, true}),
+                                         pixel_terminal, typist(picture_drawn, "\x03"));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_LT(r.output.find("text before graphics\x1b[?1049h"), r.output.rfind("\x1b[?1049l"));
+    const std::string after = r.output.substr(r.output.rfind("\x1b[?1049l") + 8);
+    EXPECT_EQ(after, "\r\n");
+}
+
+TEST(terminal_run, inside_gnu_screen_rows_are_overwritten_and_the_screen_never_cleared) {
+    // GNU screen without its alternate screen keeps every cleared screen in
+    // its history: only taking the terminal clears it (the text before the
+    // run goes into the history once); a resize redraws row by row, and the
+    // end blanks the rows.
+    auto state = std::make_shared<int>(0);
+    const pty_result r = run_in_terminal(
+        child_of({"halfblocks", nullptr, 4, false, {"STY=4242.pts-0.host"}}),
+        pty_size{80, 24, 0, 0}, [state](const std::string& out) {
+            pty_action a;
+            if (*state == 0 && count_of(out, "\xe2\x96\x80") >= 76 * 24) {
+                *state = 1;
+                a.resize = {100, 30, 0, 0};
+            } else if (*state == 1 && count_of(out, "\xe2\x96\x80") >= 76 * 24 + 96 * 30) {
+                *state = 2;
+                a.keys = "x";
+            }
+            return a;
+        });
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(*state, 2);
+    EXPECT_EQ(count_of(r.output, "\x1b[2J"), 1u) << "only as the terminal is taken";
+    EXPECT_EQ(count_of(r.output, "\x1b[J"), 0u);
+    EXPECT_GE(count_of(r.output, "\x1b[2K"), 24u + 30u + 30u) << "each row, each time";
+    const terminal_screen t = run_terminal(r.output.substr(r.output.find("\x1b[?1049h")), 100, 30);
+    for (const terminal_cell& cell : t.cells)
+        ASSERT_TRUE(cell.text.size() == 1 && cell.bg == -1) << "picture left: " << cell.text;
+}
+
+TEST(terminal_run, the_last_picture_stays_on_the_normal_screen_under_the_text) {
+    // Two rows less tall than the terminal, in its protocol, from the start
+    // of the line after the text, the cursor after it; not when standard
+    // output is elsewhere (the picture was drawn on the terminal).
+    struct keep_case {
+        const char* name;
+        const char* display;
+        bool output_on_terminal;
+        bool kept;
+    };
+    constexpr keep_case cases[] = {{"sixel", "sixel", true, true},
+                                   {"the text view", "blocks", true, true},
+                                   {"KURVO_KEEP=off", "sixel", true, false},
+                                   {"output not the terminal", "sixel", false, false}};
+    for (const keep_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto child = [run = child_of({c.display,
+                                            nullptr,
+                                            4,
+                                            true,
+                                            {c.name[0] == 'K' ? "KURVO_KEEP=off" : "KURVO_KEEP=on"},
+                                            true}),
+                            on_terminal = c.output_on_terminal] {
+            if (!on_terminal) ::dup2(::open("/dev/null", O_WRONLY), 1);
+            return run();
+        };
+        const pty_result r = run_in_terminal(
+            child, pixel_terminal, typist(c.display[0] == 's' ? sixel_done : picture_drawn, "x"));
+        ASSERT_FALSE(r.timed_out);
+        const std::string after = r.output.substr(r.output.rfind("\x1b[?1049l") + 8);
+        if (!c.kept) {
+            EXPECT_EQ(after.find("\x1bP"), std::string::npos);
+            continue;
+        }
+        if (c.display[0] == 's') {
+            const sixel_image img = decode_sixel(after);
+            ASSERT_TRUE(img.complete);
+            EXPECT_EQ(img.height, 22 * 20);
+            EXPECT_EQ(img.width, 704);
+            // Room made for its 22 rows below the line, then the image at
+            // its column, then the cursor on the line after it.
+            std::string room;
+            for (int i = 0; i < 22; ++i) room += "\r\n";
+            EXPECT_NE(after.find(room + "\r\x1b[22A\x1b[5G\x1b"
+                                        "7\x1bP"),
+                      std::string::npos)
+                << ::testing::PrintToString(after.substr(0, 80));
+            EXPECT_NE(after.find("\x1b\\\x1b"
+                                 "8\x1b[22B\r"),
+                      std::string::npos);
+        } else {
+            // Lines of characters: the title and the numbers in them.
+            // Up to the program's own output after graphics mode.
+            const terminal_screen t =
+                run_terminal(after.substr(0, after.find("key ")), 80, 24, true);
+            EXPECT_TRUE(after.starts_with("\r\n\r")) << "the open line ended first";
+            int title_row = -1;
+            for (int row = 0; row < 24; ++row)
+                if (row_text(t, row).find("Squares of x") != std::string::npos) title_row = row;
+            EXPECT_EQ(title_row, 1);
+            EXPECT_EQ(t.cursor_row, 23) << "the line after the picture";
+            EXPECT_EQ(t.cursor_column, 0);
+        }
     }
 }
 
