@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/display_list.h"
 #include "platform/pc.h"
 #include "platform/snapshot.h"
 #include "platform/view.h"
@@ -130,6 +131,13 @@ struct machine_state {
     uint8_t snapshot_frame[frame_buffer_size] = {};
     bool snapshot_frame_kept = false;
 
+    // What the drawers and the teletype drew (display_list.h), kept when a
+    // vector snapshot is asked for; and the list as it was when the
+    // snapshot's frame was kept.
+    bool display_kept = false;
+    display_list display;
+    display_list snapshot_display;
+
     output_file snapshot_file{.setting = "KURVO_SNAPSHOT", .what = "snapshot"};
     snapshot_form snapshot;  // its size and colours
     output_file transcript_file{.setting = "KURVO_TRANSCRIPT", .what = "transcript", .slot = 1};
@@ -206,6 +214,12 @@ int key_from_keyboard();  // text mode: the standard input or the test keys
 void run_terminal_restorers();
 void install_signal_handlers();
 void remove_signal_handlers();
+
+// The display list's part (display_list.cpp): a glyph drawn, the screen
+// scrolled up one text row, the mode set.
+void record_glyph(uint8_t code, int row, int column, uint8_t colour);
+void display_scrolled();
+void display_cleared();
 
 // The view's part in the mode changes and key waits (screen.cpp).
 void graphics_started();     // text -> graphics: open the view

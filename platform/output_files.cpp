@@ -40,6 +40,7 @@
 #include "platform/png_writer.h"
 #include "platform/posix_io.h"
 #include "platform/snapshot.h"
+#include "platform/vector_picture.h"
 
 namespace platform {
 
@@ -502,12 +503,22 @@ void write_snapshot() {
     if (!graphics_mode() || !in_use(out)) return;
     // The end of a second graphics mode looks the path up again.
     if (!out.opened) open_output(out);
-    png_bytes file;
-    if (!encode_snapshot(machine.snapshot_frame, machine.mode, machine.snapshot, file)) {
+    const picture_format format = picture_format_of(out.path);
+    png_bytes png;
+    std::string vectors;
+    const bool encoded =
+        format == picture_format::png
+            ? encode_snapshot(machine.snapshot_frame, machine.mode, machine.snapshot, png)
+            : encode_vector_picture(machine.snapshot_display, machine.mode, machine.snapshot,
+                                    format, vectors);
+    if (!encoded) {
         out.problem = encoding_problem;
     } else {
         begin_output(out);
-        append_output(out, reinterpret_cast<const char*>(file.data.get()), file.size);
+        if (format == picture_format::png)
+            append_output(out, reinterpret_cast<const char*>(png.data.get()), png.size);
+        else
+            append_output(out, vectors.data(), vectors.size());
     }
     finish_output(out);
 }
@@ -540,6 +551,7 @@ bool write_snapshot(const std::string& path) {
     machine.snapshot_file = output_file{.setting = kept.setting, .what = kept.what, .path = path};
     machine.file_write_failed = false;
     std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
+    machine.snapshot_display = machine.display;
     platform::write_snapshot();
     const bool written = !machine.file_write_failed;
     machine.snapshot_file = std::move(kept);

@@ -14,6 +14,7 @@
 #include "platform/font.h"
 #include "platform/machine.h"
 #include "platform/posix_io.h"
+#include "platform/vector_picture.h"
 
 extern char** environ;
 
@@ -54,9 +55,7 @@ static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
 static_assert(double_bits[0xFF] == 0xFFFF);
 
 // The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
-// The cell keeps the code, for the views that show text as text.
-void draw_glyph(uint8_t code, int row, int column) {
-    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
+void draw_glyph_pixels(uint8_t code, int row, int column) {
     const glyph_rows& rows = glyph(code);
     for (int r = 0; r < 8; ++r) {
         uint8_t* line = machine.video_memory + row_offset(row * 8 + r);
@@ -68,6 +67,13 @@ void draw_glyph(uint8_t code, int row, int column) {
             line[column * 2 + 1] = static_cast<uint8_t>(wide & 0xFF);
         }
     }
+}
+
+// The cell keeps the code, for the views that show text as text.
+void draw_glyph(uint8_t code, int row, int column) {
+    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
+    if (machine.display_kept) record_glyph(code, row, column, machine.mode == 6 ? 1 : 3);
+    draw_glyph_pixels(code, row, column);
 }
 
 // The graphics screen moves up one text row (8 pixel rows), with the
@@ -85,6 +91,7 @@ void scroll_graphics_up() {
     for (int y = pixel_rows - 8; y < pixel_rows; ++y) {
         std::memset(machine.video_memory + row_offset(y), 0, 80);
     }
+    if (machine.display_kept) display_scrolled();
 }
 
 void next_row() {
@@ -328,6 +335,16 @@ void read_picture_settings() {
                      static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437)));
 }
 
+// A vector snapshot is drawn from the display list, which is kept for it;
+// a name in another picture format's ending gets a PNG, and a note.
+void note_snapshot_format(std::string_view path) {
+    machine.display_kept = picture_format_of(path) != picture_format::png;
+    if (names_other_picture_format(path))
+        write_note("KURVO_SNAPSHOT " + shown(path) +
+                   ": the snapshot is written as a PNG picture; the names ending in .svg and .pdf "
+                   "give vector pictures");
+}
+
 int finish_process(int status) {
     if (is_graphics(machine.mode)) graphics_ended();
     detach_view_quietly();
@@ -479,6 +496,7 @@ void set_video_mode(int16_t mode) {
     if (was_graphics) graphics_ended();  // the picture is saved before it is cleared
     std::memset(machine.video_memory, 0, sizeof machine.video_memory);
     machine.characters = no_characters();
+    display_cleared();
     machine.mode = next;
     machine.cursor_row = 0;
     machine.cursor_column = 0;
@@ -568,7 +586,10 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
     read_picture_settings();
     // The handlers are in place before the first temporary file is made.
     install_signal_handlers();
-    if (const char* path = setting("KURVO_SNAPSHOT")) machine.snapshot_file.path = path;
+    if (const char* path = setting("KURVO_SNAPSHOT")) {
+        machine.snapshot_file.path = path;
+        note_snapshot_format(path);
+    }
     if (const char* path = setting("KURVO_TRANSCRIPT")) machine.transcript_file.path = path;
     start_output_files();
     reset_files(true);
@@ -630,6 +651,10 @@ void set_machine_is_pc(bool is_pc) { machine.is_pc = is_pc; }
 void set_cursor_address_fixed(bool fixed) {
     if (fixed) machine.fixed_cursor_address = cursor_address();
     machine.cursor_address_fixed = fixed;
+}
+
+void draw_glyph_pixels(uint8_t code, int row, int column) {
+    platform::draw_glyph_pixels(code, row, column);
 }
 
 int cursor_row() { return machine.cursor_row; }

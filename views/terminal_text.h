@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text_bytes.h"
 #include "platform/view.h"
 
 namespace views {
 
-// n in decimal, without a sign for positive numbers.
-void append_number(std::string& out, int64_t n);
+using platform::append_number;
+using platform::append_utf8;
 
 // Moves the cursor to row and column, counted from 1 (CSI row ; column H).
 void append_cursor_position(std::string& out, int64_t row, int64_t column);
@@ -23,9 +24,5 @@ void append_color(std::string& out, bool foreground, platform::rgb c, bool truec
 // The nearest colour of the xterm 256-colour palette (its 6x6x6 cube and
 // grey ramp, entries 16 to 255).
 int xterm256_index(platform::rgb c);
-
-// c in UTF-8; a value that is no character (a surrogate, or past U+10FFFF)
-// as U+FFFD.
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace views

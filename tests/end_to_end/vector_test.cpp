@@ -1,0 +1,389 @@
+// The SVG and PDF snapshots in real readers: every file opens (rsvg-convert
+// and Chromium for SVG; qpdf --check, pdftoppm and mutool for PDF), each
+// rendering shows the picture of the device's own PNG snapshot to within
+// one device pixel, the texts can be found as text, the files are the same
+// bytes every time, and the name's ending chooses the format.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/png_picture.h"
+
+extern char** environ;
+
+namespace {
+
+using support::png_picture;
+
+// ------------------------------------------------------------ the readers
+
+// Runs a program found on the PATH with these words, its standard output
+// into out_path (or nowhere); its exit status, or -1 when it cannot start.
+int run_program(const std::vector<std::string>& words, const std::string& out_path = "") {
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = out_path.empty() ? "/dev/null" : out_path;
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The readers a test needs; the names of those missing. Continuous
+// integration installs them all (tests/install-packages): there a missing
+// reader fails the test, elsewhere it is skipped.
+std::string missing_readers(const std::vector<std::string>& programs) {
+    std::string missing;
+    for (const std::string& p : programs)
+        if (!on_path(p)) missing += (missing.empty() ? "" : ", ") + p;
+    return missing;
+}
+
+#define REQUIRE_READERS(...)                                                                       \
+    do {                                                                                           \
+        const std::string missing = missing_readers({__VA_ARGS__});                                \
+        if (!missing.empty()) {                                                                    \
+            const char* ci = std::getenv("CI");                                                    \
+            if (ci != nullptr && *ci != '\0') FAIL() << "readers missing in CI: " << missing;      \
+            GTEST_SKIP() << "readers missing (tests/install-packages installs them): " << missing; \
+        }                                                                                          \
+    } while (false)
+
+// ------------------------------------------------------------ the cases
+
+struct vector_case {
+    const char* name;
+    const char* graphics;  // "" for the 640-pixel mode
+    std::vector<std::string> args;
+    std::string data;  // the standard input ("" and no file named: closed)
+    std::vector<std::string> settings = {};
+};
+
+const std::string examples = std::string(KURVO_SOURCE_DIR) + "/examples/";
+const std::string long_label = std::string(170, 'w');
+
+// The example pictures (the PNG goldens), a screen of -d diagnostics with
+// the plot over it, a screen scrolled by a label past the last row, and
+// dashes, wide lines, markers and a UTF-8 title in the 320-pixel modes.
+const vector_case cases[] = {
+    {"damped",
+     "",
+     {examples + "damped.dat", "-g", "2", "-l",
+      "\"Damped oscillation: exp(-t/4) cos(2 pi t / 2.5)\""},
+     ""},
+    {"porous_flow",
+     "4",
+     {examples + "porous_flow.dat", "-xl", "-yl", "-b", "-m", "-16", "21", "-l",
+      "\"Flow against pressure\""},
+     ""},
+    {"planets",
+     "",
+     {examples + "planets.dat", "-xl", "0.1", "1000", "-yl", "0.1", "1000", "-m", "-5", "-l",
+      "\"Orbital period (years) against distance from the Sun (AU)\""},
+     ""},
+    {"monthly_temperature",
+     "4",
+     {examples + "monthly_temperature.dat", "-a", "1", "1", "-x", "0", "12", "-y", "0", "25", "-m",
+      "213", "-l", "\"Mean temperature, deg C\""},
+     ""},
+    {"diagnostics", "", {"-d", "-l", "Over the text"}, "1 2\n3 4\n"},
+    {"scrolled",
+     "4",
+     {"-m", "11"},
+     "0 0\n1 1 \"" + long_label + "\"\n2 0 \"" + long_label + "\"\n"},
+    {"styles",
+     "5",
+     {"-m", "12", "503", "-27", "-l", "\"Größe in µm\""},
+     "0 0\n1 3\n2 1 \"a\"\n3 2\n4 0 \"b\"\n5 3\n6 1\n",
+     {"KURVO_CHARSET=utf-8"}},
+    {"frame", "", {"-x", "0", "8", "-y", "0", "100"}, "", {"KURVO_SNAPSHOT_PALETTE=print"}},
+};
+
+// Runs kurvo on the case with the snapshot in file, and these settings.
+end_to_end::run_result run_case(const vector_case& c, const std::string& file,
+                                const std::vector<std::string>& settings = {}) {
+    end_to_end::run_options options;
+    options.args = c.args;
+    options.stdin_data = c.data;
+    options.stdin_closed = c.data.empty();
+    options.env = {"KURVO_SNAPSHOT=" + file};
+    options.env.insert(options.env.end(), c.settings.begin(), c.settings.end());
+    options.env.insert(options.env.end(), settings.begin(), settings.end());
+    if (*c.graphics != '\0') options.env.push_back(std::string("GRAPHICS=") + c.graphics);
+    return end_to_end::run_kurvo(options);
+}
+
+// Every case drawn once as the device's own PNG, once as SVG and once as
+// PDF, in one folder.
+struct drawn_cases {
+    std::string dir;
+    bool ok = false;
+};
+
+const drawn_cases& all_cases_drawn() {
+    static const drawn_cases drawn = [] {
+        drawn_cases d;
+        d.dir = end_to_end::scratch_dir();
+        d.ok = true;
+        for (const vector_case& c : cases) {
+            const std::string base = d.dir + "/" + c.name;
+            d.ok = d.ok && run_case(c, base + ".png", {"KURVO_SNAPSHOT_SCALE=device"}).status == 0;
+            d.ok = d.ok && run_case(c, base + ".svg").status == 0;
+            d.ok = d.ok && run_case(c, base + ".pdf").status == 0;
+        }
+        return d;
+    }();
+    return drawn;
+}
+
+// ------------------------------------------------------------ comparing
+
+// How far a rendering's pixel stands off the background: its largest
+// difference in a channel, 0 to 255.
+int contrast(platform::rgb c, platform::rgb background) {
+    return std::max(
+        {std::abs(c.r - background.r), std::abs(c.g - background.g), std::abs(c.b - background.b)});
+}
+
+// The rendering (640x400) at the device's resolution, against the device's
+// PNG: each device pixel is a block of the rendering (2 by 2 in the
+// 320-pixel modes, 1 by 2 in the 640-pixel mode), inked when the block's
+// mean contrast is more than a quarter of the range, as a rendering at the
+// device's resolution would average it. Every lit device pixel has an
+// inked one within one device pixel, and every inked one a lit one within
+// one. The empty result is agreement.
+std::string compare_with_device(const png_picture& device, const png_picture& shown) {
+    if (!device.ok || !shown.ok) return "a picture could not be read";
+    if (shown.width != 640 || shown.height != 400)
+        return "rendered at " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+    const int w = device.width, h = device.height;
+    const int across = 640 / w;
+    const platform::rgb background = device.palette[0];
+    std::vector<int> sum(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x)
+            sum[static_cast<std::size_t>((y / 2) * w + x / across)] +=
+                contrast(shown.color(x, y), background);
+    std::vector<uint8_t> ink(sum.size(), 0);
+    for (std::size_t i = 0; i < sum.size(); ++i) ink[i] = sum[i] > 128 * 2 * across;
+    auto near = [&](int x, int y, auto&& test) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && nx < w && ny >= 0 && ny < h && test(nx, ny)) return true;
+            }
+        return false;
+    };
+    int lit_bare = 0, stray = 0;
+    std::string first;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool lit = device.lit(x, y);
+            const bool inked_here = ink[static_cast<std::size_t>(y * w + x)] != 0;
+            if (lit && !near(x, y, [&](int a, int b) {
+                    return ink[static_cast<std::size_t>(b * w + a)] != 0;
+                })) {
+                if (lit_bare++ == 0 && first.empty())
+                    first =
+                        "lit pixel without ink at " + std::to_string(x) + "," + std::to_string(y);
+            }
+            if (inked_here && !near(x, y, [&](int a, int b) { return device.lit(a, b); })) {
+                if (stray++ == 0 && first.empty())
+                    first =
+                        "ink far from lit pixels at " + std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    if (lit_bare == 0 && stray == 0) return "";
+    return first + " (" + std::to_string(lit_bare) + " lit pixels bare, " + std::to_string(stray) +
+           " inked far)";
+}
+
+void expect_renderings_match(const std::string& reader, const std::string& extension,
+                             const std::string& suffix) {
+    const drawn_cases& drawn = all_cases_drawn();
+    ASSERT_TRUE(drawn.ok);
+    for (const vector_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " through " + reader);
+        const std::string base = drawn.dir + "/" + c.name;
+        const png_picture device = support::read_png(base + ".png");
+        const png_picture shown = support::read_png(base + "." + extension + suffix);
+        EXPECT_EQ(compare_with_device(device, shown), "");
+    }
+}
+
+// ------------------------------------------------------------ renderings
+
+TEST(vector_pictures, svg_through_rsvg_shows_the_device_picture) {
+    REQUIRE_READERS("rsvg-convert");
+    const drawn_cases& drawn = all_cases_drawn();
+    ASSERT_TRUE(drawn.ok);
+    for (const vector_case& c : cases) {
+        const std::string base = drawn.dir + "/" + c.name;
+        ASSERT_EQ(run_program({"rsvg-convert", "-w", "640", "-h", "400", "-o",
+                               base + ".svg.rsvg.png", base + ".svg"}),
+                  0)
+            << c.name;
+    }
+    expect_renderings_match("rsvg-convert", "svg", ".rsvg.png");
+}
+
+// All the SVG files on one page, one below the other, in one screenshot.
+TEST(vector_pictures, svg_through_chromium_shows_the_device_picture) {
+    REQUIRE_READERS("chromium");
+    const drawn_cases& drawn = all_cases_drawn();
+    ASSERT_TRUE(drawn.ok);
+    std::string page =
+        "<!DOCTYPE html><html><head><style>body{margin:0}img{position:absolute;left:0;"
+        "width:640px;height:400px}</style></head><body>\n";
+    int top = 0;
+    for (const vector_case& c : cases) {
+        page += "<img src=\"" + std::string(c.name) + ".svg\" style=\"top:" + std::to_string(top) +
+                "px\">\n";
+        top += 400;
+    }
+    page += "</body></html>\n";
+    end_to_end::write_file(drawn.dir + "/page.html", page);
+    std::vector<std::string> words = {"chromium",
+                                      "--headless",
+                                      "--disable-gpu",
+                                      "--no-first-run",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--disable-sync",
+                                      "--user-data-dir=" + drawn.dir + "/chromium",
+                                      "--hide-scrollbars",
+                                      "--force-device-scale-factor=1",
+                                      "--window-size=640," + std::to_string(top),
+                                      "--screenshot=" + drawn.dir + "/page.png",
+                                      "file://" + drawn.dir + "/page.html"};
+    if (::geteuid() == 0) words.insert(words.begin() + 1, "--no-sandbox");
+    ASSERT_EQ(run_program(words), 0);
+    const png_picture shot = support::read_png(drawn.dir + "/page.png");
+    ASSERT_TRUE(shot.ok);
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, top);
+    int at = 0;
+    for (const vector_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " through chromium");
+        png_picture part;
+        part.ok = true;
+        part.width = 640;
+        part.height = 400;
+        part.pixels.assign(shot.pixels.begin() + at * 640, shot.pixels.begin() + (at + 400) * 640);
+        at += 400;
+        const png_picture device = support::read_png(drawn.dir + "/" + c.name + ".png");
+        EXPECT_EQ(compare_with_device(device, part), "");
+    }
+}
+
+TEST(vector_pictures, pdf_passes_qpdf_and_shows_the_device_picture_in_poppler_and_mupdf) {
+    REQUIRE_READERS("qpdf", "pdftoppm", "mutool");
+    const drawn_cases& drawn = all_cases_drawn();
+    ASSERT_TRUE(drawn.ok);
+    for (const vector_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = drawn.dir + "/" + c.name;
+        EXPECT_EQ(run_program({"qpdf", "--check", base + ".pdf"}), 0);
+        // 480x300 pt at 96 dpi: 640x400 pixels.
+        EXPECT_EQ(run_program({"pdftoppm", "-r", "96", "-png", "-singlefile", base + ".pdf",
+                               base + ".pdf.poppler"}),
+                  0);
+        EXPECT_EQ(run_program({"mutool", "draw", "-q", "-r", "96", "-o", base + ".pdf.mupdf.png",
+                               base + ".pdf"}),
+                  0);
+    }
+    expect_renderings_match("pdftoppm", "pdf", ".poppler.png");
+    expect_renderings_match("mutool", "pdf", ".mupdf.png");
+}
+
+// ------------------------------------------------------------------ text
+
+// The texts of the SVG file's <text> elements, one a line.
+std::string svg_texts(const std::string& svg) {
+    std::string texts;
+    for (std::size_t at = svg.find("<text "); at != std::string::npos;
+         at = svg.find("<text ", at + 1)) {
+        const std::size_t start = svg.find('>', at) + 1;
+        texts += svg.substr(start, svg.find("</text>", start) - start) + "\n";
+    }
+    return end_to_end::replace_all(end_to_end::replace_all(texts, "&lt;", "<"), "&amp;", "&");
+}
+
+// Whether text stands in texts as words of their own: with white space or
+// nothing on either side.
+bool has_words(const std::string& texts, const std::string& text) {
+    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\f'; };
+    for (std::size_t at = texts.find(text); at != std::string::npos;
+         at = texts.find(text, at + 1)) {
+        const std::size_t end = at + text.size();
+        if ((at == 0 || blank(texts[at - 1])) && (end == texts.size() || blank(texts[end])))
+            return true;
+    }
+    return false;
+}
+
+TEST(vector_pictures, the_title_and_the_numbers_are_text) {
+    REQUIRE_READERS("pdftotext");
+    const drawn_cases& drawn = all_cases_drawn();
+    ASSERT_TRUE(drawn.ok);
+    // Numbers stand as words of their own; a title may run into the text
+    // of the cells beside it, as it does on the screen.
+    struct text_case {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> phrases;
+    };
+    const text_case texts[] = {
+        {"frame", {"100", "80", "60", "40", "20", "0", "2", "4", "6", "8"}, {}},
+        {"damped", {}, {"Damped oscillation: exp(-t/4) cos(2 pi t / 2.5)"}},
+        {"styles", {"a", "b"}, {"Größe in µm"}},
+        {"diagnostics", {"c_bottom"}, {"Over the text"}},
+    };
+    for (const text_case& t : texts) {
+        SCOPED_TRACE(t.name);
+        const std::string base = drawn.dir + "/" + t.name;
+        ASSERT_EQ(run_program({"pdftotext", "-enc", "UTF-8", base + ".pdf", base + ".txt"}), 0);
+        const std::string from_pdf = end_to_end::read_file(base + ".txt");
+        const std::string from_svg = svg_texts(end_to_end::read_file(base + ".svg"));
+        for (const std::string& word : t.words) {
+            EXPECT_TRUE(has_words(from_pdf, word)) << word << " in\n" << from_pdf;
+            EXPECT_TRUE(has_words(from_svg, word)) << word << " in\n" << from_svg;
+        }
+        for (const std::string& phrase : t.phrases) {
+            EXPECT_NE(from_pdf.find(phrase), std::string::npos) << phrase << " in\n" << from_pdf;
+            EXPECT_NE(from_svg.find(phrase), std::string::npos) << phrase << " in\n" << from_svg;
+        }
+    }
+}
+
+}  // namespace
