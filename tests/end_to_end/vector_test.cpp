@@ -5,12 +5,16 @@
 // bytes every time, and the name's ending chooses the format.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -383,6 +387,159 @@ TEST(vector_pictures, the_title_and_the_numbers_are_text) {
             EXPECT_NE(from_pdf.find(phrase), std::string::npos) << phrase << " in\n" << from_pdf;
             EXPECT_NE(from_svg.find(phrase), std::string::npos) << phrase << " in\n" << from_svg;
         }
+    }
+}
+
+// ------------------------------------------------------- choosing, notes
+
+const std::string png_signature = "\x89PNG\r\n\x1a\n";
+const std::string points = "0 0\n1 3\n2 1\n";
+
+// The ending, in any case, chooses the format; another picture format's
+// ending gets a PNG and a note saying so (none under KURVO_NOTES=off).
+TEST(vector_snapshot, the_ending_chooses_the_format) {
+    struct ending_case {
+        const char* name;
+        std::string begins;
+        bool noted;
+        std::vector<std::string> settings = {};
+    };
+    const ending_case endings[] = {
+        {"plot.svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", false},
+        {"PLOT.SVG", "<?xml", false},
+        {"fig.pdf", "%PDF-1.4\n", false},
+        {"fig.Pdf", "%PDF-1.4\n", false},
+        {"plot.png", png_signature, false},
+        {"plot.jpg", png_signature, true},
+        {"plot.TIFF", png_signature, true},
+        {"plot.eps", png_signature, false, {"KURVO_NOTES=off"}},
+    };
+    for (const ending_case& e : endings) {
+        SCOPED_TRACE(e.name);
+        const std::string dir = end_to_end::scratch_dir();
+        const std::string path = dir + "/" + e.name;
+        end_to_end::run_options options;
+        options.stdin_data = points;
+        options.env = {"KURVO_SNAPSHOT=" + path};
+        options.env.insert(options.env.end(), e.settings.begin(), e.settings.end());
+        const end_to_end::run_result r = end_to_end::run_kurvo(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(end_to_end::read_file(path).rfind(e.begins, 0), 0u);
+        EXPECT_EQ(r.err, e.noted ? "kurvo: KURVO_SNAPSHOT " + path +
+                                       ": the snapshot is written as a PNG picture; the names "
+                                       "ending in .svg and .pdf give vector pictures\n"
+                                 : "");
+    }
+}
+
+// No date, no random name: the same screen gives the same bytes, and the
+// example pictures are goldens, byte for byte (a file that differs or is
+// missing is written beside the golden as NAME.actual.svg or .pdf).
+TEST(vector_snapshot, the_same_screen_gives_the_same_bytes) {
+    struct golden_case {
+        const char* file;  // in docs/
+        const char* example;
+        std::vector<std::string> settings = {};
+    };
+    const golden_case goldens[] = {
+        {"damped.svg", "damped"},
+        {"porous_flow.svg", "porous_flow"},
+        {"planets.svg", "planets"},
+        {"monthly_temperature.svg", "monthly_temperature"},
+        {"damped_print.pdf", "damped", {"KURVO_SNAPSHOT_PALETTE=print"}},
+    };
+    for (const golden_case& g : goldens) {
+        SCOPED_TRACE(g.file);
+        const vector_case* example = nullptr;
+        for (const vector_case& c : cases)
+            if (std::string(c.name) == g.example) example = &c;
+        ASSERT_NE(example, nullptr);
+        const std::string dir = end_to_end::scratch_dir();
+        const std::string ending = std::string(g.file).substr(std::string(g.file).rfind('.'));
+        ASSERT_EQ(run_case(*example, dir + "/first" + ending, g.settings).status, 0);
+        ASSERT_EQ(run_case(*example, dir + "/second" + ending, g.settings).status, 0);
+        const std::string actual = end_to_end::read_file(dir + "/first" + ending);
+        EXPECT_EQ(actual, end_to_end::read_file(dir + "/second" + ending));
+        const std::string golden = std::string(KURVO_SOURCE_DIR) + "/docs/" + g.file;
+        const std::string expected = end_to_end::read_file(golden);
+        if (expected != actual) {
+            const std::string beside = end_to_end::replace_all(golden, ending, ".actual" + ending);
+            end_to_end::write_file(beside, actual);
+            ADD_FAILURE() << (expected.empty() ? "no golden " : "differs from ") << golden
+                          << "; the picture drawn is in " << beside;
+        }
+    }
+}
+
+// ------------------------------------------------------ the output path
+
+// Everything in a folder, by name.
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A vector snapshot goes the way the PNG goes: an existing file is replaced
+// whole and keeps its permissions, a path that cannot be written is
+// reported and leaves nothing, a data file named as the snapshot is
+// refused untouched, and a signal while the file is written leaves no
+// file.
+TEST(vector_snapshot, is_written_through_the_trusted_output_path) {
+    for (const char* ending : {".svg", ".pdf"}) {
+        SCOPED_TRACE(ending);
+        const std::string dir = end_to_end::scratch_dir();
+        const std::string path = dir + "/plot" + ending;
+        end_to_end::write_file(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        end_to_end::run_options options;
+        options.stdin_data = points;
+        options.env = {"KURVO_SNAPSHOT=" + path};
+        EXPECT_EQ(end_to_end::run_kurvo(options).status, 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_GT(end_to_end::read_file(path).size(), 1000u);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{std::string("plot") + ending});
+
+        const std::string missing = dir + "/no-such-folder/plot" + ending;
+        options.env = {"KURVO_SNAPSHOT=" + missing};
+        const end_to_end::run_result failed = end_to_end::run_kurvo(options);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err,
+                  "kurvo: cannot write snapshot " + missing + ": No such file or directory\n");
+
+        const std::string data = dir + "/data" + ending;
+        end_to_end::write_file(data, points);
+        options.stdin_data.clear();
+        options.args = {data};
+        options.env = {"KURVO_SNAPSHOT=" + data};
+        const end_to_end::run_result refused = end_to_end::run_kurvo(options);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err,
+                  "kurvo: KURVO_SNAPSHOT is the data file " + data + "; nothing written\n");
+        EXPECT_EQ(end_to_end::read_file(data), points);
+
+        const std::string signalled = dir + "/signalled";
+        ASSERT_EQ(::mkdir(signalled.c_str(), 0755), 0);
+        options.args.clear();
+        options.stdin_data = points;
+        options.env = {"KURVO_SNAPSHOT=" + signalled + "/plot" + ending};
+        options.interrupt.signal = SIGTERM;
+        // The snapshot's new file is the first the program makes.
+        options.interrupt.at = [](const end_to_end::system_call& call) {
+            return call.number == SYS_write && call.made_files.size() == 1 &&
+                   static_cast<int64_t>(call.args[0]) == call.made_files[0];
+        };
+        const end_to_end::run_result ended = end_to_end::run_kurvo(options);
+        EXPECT_EQ(ended.status, 128 + SIGTERM);
+        EXPECT_EQ(names_in(signalled), std::vector<std::string>{});
     }
 }
 
