@@ -7,6 +7,13 @@ namespace platform {
 
 bool display_list_kept() { return machine.display_kept; }
 
+// Room for the lines and glyphs of a plot of a thousand points and its
+// labels, taken once.
+void keep_display(bool keep) {
+    machine.display_kept = keep;
+    if (keep) machine.display.items.reserve(2048);
+}
+
 void report_line(drawn_kind kind, uint8_t colour, device_line given, device_line drawn) {
     machine.display.items.push_back(drawn_item{.kind = kind,
                                                .colour = colour,
@@ -44,7 +51,7 @@ void display_cleared() {
 
 namespace testing {
 
-void keep_display_list(bool keep) { machine.display_kept = keep; }
+void keep_display_list(bool keep) { keep_display(keep); }
 
 const display_list& current_display_list() { return machine.display; }
 

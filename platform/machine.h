@@ -215,8 +215,9 @@ void run_terminal_restorers();
 void install_signal_handlers();
 void remove_signal_handlers();
 
-// The display list's part (display_list.cpp): a glyph drawn, the screen
-// scrolled up one text row, the mode set.
+// The display list's part (display_list.cpp): kept from now on or not, a
+// glyph drawn, the screen scrolled up one text row, the mode set.
+void keep_display(bool keep);
 void record_glyph(uint8_t code, int row, int column, uint8_t colour);
 void display_scrolled();
 void display_cleared();

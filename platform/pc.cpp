@@ -338,7 +338,7 @@ void read_picture_settings() {
 // A vector snapshot is drawn from the display list, which is kept for it;
 // a name in another picture format's ending gets a PNG, and a note.
 void note_snapshot_format(std::string_view path) {
-    machine.display_kept = picture_format_of(path) != picture_format::png;
+    keep_display(picture_format_of(path) != picture_format::png);
     if (names_other_picture_format(path))
         write_note("KURVO_SNAPSHOT " + shown(path) +
                    ": the snapshot is written as a PNG picture; the names ending in .svg and .pdf "

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -24,13 +23,6 @@
 namespace platform {
 
 namespace {
-
-void append_real(std::string& out, double value) {
-    char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
-    out.append(digits, end);
-}
 
 // twice / 2: a whole number, or one and a half.
 void append_half(std::string& out, int twice) {
@@ -131,7 +123,7 @@ void write_glyphs(const vector_scene& scene, const scene_run& run, std::string& 
     int x = 0, y = 0;
     for (uint32_t i = run.first; i < run.first + run.count; ++i) {
         const scene_glyph& g = scene.glyphs[i];
-        const bool blank = !scene.codes_drawn[g.code];
+        const bool blank = !scene.lights(g.code);
         if (blank && !g.clears) continue;
         out += "1 0 0 1 ";
         append_number(out, g.column * 8 - x);
@@ -295,17 +287,17 @@ void write_pdf(const vector_scene& scene, page_size page, std::string& out) {
     content.reserve(4096 + scene.points.size() * 10 + scene.glyphs.size() * 24);
     append_colour(content, scene.colours[0], "rg");
     content += "0 0 ";
-    append_real(content, page.width);
+    append_decimal(content, page.width);
     content += ' ';
-    append_real(content, page.height);
+    append_decimal(content, page.height);
     content += " re f\nq\n";
-    append_real(content, across);
+    append_decimal(content, across);
     content += " 0 0 ";
-    append_real(content, -down);
+    append_decimal(content, -down);
     content += ' ';
-    append_real(content, across / 2);
+    append_decimal(content, across / 2);
     content += ' ';
-    append_real(content, page.height - down / 2);
+    append_decimal(content, page.height - down / 2);
     content += " cm\n1 w 2 J 2 M\n";
     for (const scene_run& run : scene.runs) {
         if (run.kind == run_kind::lines)
@@ -324,15 +316,15 @@ void write_pdf(const vector_scene& scene, page_size page, std::string& out) {
         const double cell_width = 8 * across, cell_height = 8 * down;
         const double size = std::max(cell_height, cell_width / 0.75);
         content += "BT\n3 Tr\n/F1 ";
-        append_real(content, size);
+        append_decimal(content, size);
         content += " Tf\n";
-        append_real(content, std::round(cell_width / (0.6 * size) * 1e6) / 1e4);
+        append_decimal(content, cell_width / (0.6 * size) * 100);
         content += " Tz\n";
         for (const text_run& t : scene.texts) {
             content += "1 0 0 1 ";
-            append_real(content, t.column * cell_width);
+            append_decimal(content, t.column * cell_width);
             content += ' ';
-            append_real(content, page.height - (t.row * 8 + 7) * down);
+            append_decimal(content, page.height - (t.row * 8 + 7) * down);
             content += " Tm\n";
             append_string(content, t.codes);
             content += " Tj\n";
@@ -348,16 +340,16 @@ void write_pdf(const vector_scene& scene, page_size page, std::string& out) {
     std::array<int, 256> glyph_object{};
     int next_object = first_glyph_object;
     for (int code = 0; code < 256; ++code)
-        if (scene.codes_drawn[static_cast<std::size_t>(code)])
+        if (scene.lights(static_cast<uint8_t>(code)))
             glyph_object[static_cast<std::size_t>(code)] = next_object++;
 
     pdf_file file(out);
     file.object(catalog_object, "<</Type/Catalog/Pages 2 0 R>>");
     file.object(pages_object, "<</Type/Pages/Kids[3 0 R]/Count 1>>");
     std::string page_entries = "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
-    append_real(page_entries, page.width);
+    append_decimal(page_entries, page.width);
     page_entries += ' ';
-    append_real(page_entries, page.height);
+    append_decimal(page_entries, page.height);
     page_entries += "]/Resources<<";
     if (text) page_entries += "/Font<</F1 5 0 R>>";
     if (next_object > first_glyph_object) {
@@ -384,7 +376,7 @@ void write_pdf(const vector_scene& scene, page_size page, std::string& out) {
         const int number = glyph_object[static_cast<std::size_t>(code)];
         if (number == 0) continue;
         std::string squares;
-        const glyph_rectangles r = rectangles_of(static_cast<uint8_t>(code));
+        const glyph_rectangles& r = scene.shape(static_cast<uint8_t>(code));
         for (int k = 0; k < r.count; ++k) {
             const glyph_rectangle& s = r.at[static_cast<std::size_t>(k)];
             append_operation(squares, {s.x, s.y, s.w, s.h}, "re");

@@ -6,7 +6,6 @@
 // by half a pixel), a single pixel and a glyph are filled squares on the
 // pixel grid. Each glyph used is defined once and placed by <use>. The text
 // follows in its own group, transparent, in display units.
-#include <charconv>
 #include <string>
 
 #include "platform/font.h"
@@ -27,13 +26,6 @@ void append_colour(std::string& out, rgb c) {
         out += hex[v >> 4];
         if (!short_form) out += hex[v & 15];
     }
-}
-
-void append_page_number(std::string& out, double value) {
-    char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
-    out.append(digits, end);
 }
 
 // Path data with the shortest commands: h and v for straight steps, l for
@@ -145,7 +137,7 @@ void write_glyphs(const vector_scene& scene, const scene_run& run, std::string& 
             append_square(out, g.column * 8, g.row * 8, 8, 8);
             out += "\"/>";
         }
-        if (!scene.codes_drawn[g.code]) continue;  // a blank glyph
+        if (!scene.lights(g.code)) continue;  // a blank glyph
         out += "<use xlink:href=\"#g";
         append_number(out, g.code);
         out += "\" x=\"";
@@ -186,21 +178,22 @@ void write_svg(const vector_scene& scene, page_size page, std::string& out) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"";
-    append_page_number(out, page.width);
+    append_decimal(out, page.width);
     out += "\" height=\"";
-    append_page_number(out, page.height);
+    append_decimal(out, page.height);
     out += "\" viewBox=\"0 0 640 400\">\n";
 
     bool any_glyph = false;
-    for (bool used : scene.codes_drawn) any_glyph = any_glyph || used;
+    for (int code = 0; code < 256; ++code)
+        any_glyph = any_glyph || scene.lights(static_cast<uint8_t>(code));
     if (any_glyph) {
         out += "<defs>\n";
         for (int code = 0; code < 256; ++code) {
-            if (!scene.codes_drawn[static_cast<std::size_t>(code)]) continue;
+            if (!scene.lights(static_cast<uint8_t>(code))) continue;
             out += "<path id=\"g";
             append_number(out, code);
             out += "\" d=\"";
-            const glyph_rectangles r = rectangles_of(static_cast<uint8_t>(code));
+            const glyph_rectangles& r = scene.shape(static_cast<uint8_t>(code));
             for (int k = 0; k < r.count; ++k) {
                 const glyph_rectangle& s = r.at[static_cast<std::size_t>(k)];
                 append_square(out, s.x, s.y, s.w, s.h);

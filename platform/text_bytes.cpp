@@ -1,13 +1,20 @@
 #include "platform/text_bytes.h"
 
-#include <charconv>
-
 namespace platform {
 
+// The digits from the last, into the end of a buffer; the vector writers
+// append thousands of small numbers, so no call is made for a few bytes.
 void append_number(std::string& out, int64_t n) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    uint64_t v = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (n < 0) *--p = '-';
+    for (; p != end; ++p) out += *p;
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr int screen_rows = 200;
 constexpr int cell_rows = 25;
 constexpr int widest_cells = 80;
 
@@ -81,7 +80,10 @@ public:
         scene_.glyphs.push_back(
             {static_cast<int16_t>(row), static_cast<int16_t>(column), code, dirty_[r][c]});
         dirty_[r][c] = true;
-        if (rectangles_of(code).count > 0) scene_.codes_drawn[code] = true;
+        if (scene_.shape_of[code] < 0) {
+            scene_.shape_of[code] = static_cast<int16_t>(scene_.shapes.size());
+            scene_.shapes.push_back(rectangles_of(code));
+        }
         ++run->count;
     }
 
@@ -128,10 +130,14 @@ private:
         ++path.count;
     }
 
-    // The cells a line passes through, as far as its bounding box shows.
+    // The cells a line passes through, as far as its bounding box shows
+    // (held on the screen).
     void mark(scene_point a, scene_point b) {
-        const int x0 = std::min(a.x, b.x) / 8, x1 = std::max(a.x, b.x) / 8;
-        const int y0 = std::min(a.y, b.y) / 8, y1 = std::max(a.y, b.y) / 8;
+        const auto cell = [](int v, int cells) { return std::clamp(v / 8, 0, cells - 1); };
+        const int x0 = cell(std::min(a.x, b.x), widest_cells),
+                  x1 = cell(std::max(a.x, b.x), widest_cells);
+        const int y0 = cell(std::min(a.y, b.y), cell_rows),
+                  y1 = cell(std::max(a.y, b.y), cell_rows);
         for (int r = y0; r <= y1; ++r)
             for (int c = x0; c <= x1; ++c)
                 dirty_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = true;
@@ -141,10 +147,6 @@ private:
     std::array<std::array<bool, widest_cells>, cell_rows> dirty_{};
     std::array<std::array<int, widest_cells>, cell_rows> last_glyph_{};
 };
-
-bool on_screen(scene_point p, int width) {
-    return p.x >= 0 && p.x < width && p.y >= 0 && p.y < screen_rows;
-}
 
 }  // namespace
 
@@ -165,6 +167,7 @@ bool make_scene(const display_list& list, int16_t mode, snapshot_palette palette
                 vector_scene& scene) {
     int colours = 0;
     scene = vector_scene{};
+    scene.shape_of.fill(-1);
     scene.colours = snapshot_colors(mode, palette, &colours);
     if (colours == 0) return false;
     scene.device_width = mode == 6 ? 640 : 320;
@@ -179,7 +182,6 @@ bool make_scene(const display_list& list, int16_t mode, snapshot_palette palette
             continue;
         }
         scene_point from{item.drawn.x1, item.drawn.y1}, to{item.drawn.x2, item.drawn.y2};
-        if (!on_screen(from, scene.device_width) || !on_screen(to, scene.device_width)) continue;
         if (!visible_part(from, to, lifted)) continue;
         from.y = static_cast<int16_t>(from.y - lifted);
         to.y = static_cast<int16_t>(to.y - lifted);
@@ -236,6 +238,21 @@ glyph_rectangles rectangles_of(uint8_t code) {
         open_at = still_open;
     }
     return out;
+}
+
+void append_decimal(std::string& out, double value) {
+    const double held = std::clamp(value, -1e9, 1e9);
+    const int64_t scaled = std::llround(held * 10000);
+    if (scaled < 0) out += '-';
+    const int64_t magnitude = scaled < 0 ? -scaled : scaled;
+    append_number(out, magnitude / 10000);
+    int64_t fraction = magnitude % 10000;
+    if (fraction == 0) return;
+    out += '.';
+    for (int64_t place = 1000; fraction != 0; place /= 10) {
+        out += static_cast<char>('0' + fraction / place);
+        fraction %= place;
+    }
 }
 
 bool encode_vector_picture(const display_list& list, int16_t mode, snapshot_form form,

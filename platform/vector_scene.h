@@ -56,6 +56,18 @@ struct text_run {
     std::string codes;
 };
 
+// A glyph's lit pixels as rectangles (x, y from the cell's top left, w, h
+// in pixels): each run of lit pixels in a row, joined with the same run in
+// the rows below it.
+struct glyph_rectangle {
+    uint8_t x = 0, y = 0, w = 0, h = 0;
+};
+struct glyph_rectangles {
+    std::array<glyph_rectangle, 32> at{};
+    int count = 0;
+};
+glyph_rectangles rectangles_of(uint8_t code);
+
 struct vector_scene {
     int device_width = 640;  // 320 or 640 pixels; 200 rows
     std::array<rgb, 4> colours{};
@@ -64,7 +76,18 @@ struct vector_scene {
     std::vector<scene_point> points;
     std::vector<scene_glyph> glyphs;
     std::vector<text_run> texts;
-    std::array<bool, 256> codes_drawn{};  // the glyphs used that light a pixel
+    // The shapes of the glyphs drawn, each made once: shapes[shape_of[code]],
+    // shape_of[code] -1 for a code not drawn.
+    std::array<int16_t, 256> shape_of{};
+    std::vector<glyph_rectangles> shapes;
+
+    // Whether the glyph of code is drawn and lights a pixel.
+    bool lights(uint8_t code) const {
+        return shape_of[code] >= 0 && shapes[static_cast<std::size_t>(shape_of[code])].count > 0;
+    }
+    const glyph_rectangles& shape(uint8_t code) const {
+        return shapes[static_cast<std::size_t>(shape_of[code])];
+    }
 };
 
 // The scene of a screen in graphics mode mode; false for any other mode.
@@ -79,17 +102,10 @@ struct page_size {
 };
 bool page_of(const vector_scene& scene, snapshot_form form, picture_format format, page_size& page);
 
-// A glyph's lit pixels as rectangles (x, y from the cell's top left, w, h
-// in pixels): each run of lit pixels in a row, joined with the same run in
-// the rows below it.
-struct glyph_rectangle {
-    uint8_t x = 0, y = 0, w = 0, h = 0;
-};
-struct glyph_rectangles {
-    std::array<glyph_rectangle, 32> at{};
-    int count = 0;
-};
-glyph_rectangles rectangles_of(uint8_t code);
+// A real number in decimal, rounded to four places, without trailing zeros
+// or an exponent (PDF has none): 0.75, 289.5, 83.3333. Held within
+// +-1e9.
+void append_decimal(std::string& out, double value);
 
 // The writers (svg_writer.cpp, pdf_writer.cpp).
 void write_svg(const vector_scene& scene, page_size page, std::string& out);
