@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -30,8 +31,15 @@ using support::png_picture;
 
 // ------------------------------------------------------------ the readers
 
+// What a reader said on its standard error in its last run.
+std::string reader_errors;
+
 // Runs a program found on the PATH with these words, its standard output
 // into out_path (or nowhere); its exit status, or -1 when it cannot start.
+// A reader that complains of an error in the file, even while it ends
+// well, fails too: its standard error is kept and any line that speaks of
+// an error gives status -2 (not for Chromium, whose errors are its own
+// sandbox's and services').
 int run_program(const std::vector<std::string>& words, const std::string& out_path = "") {
     std::vector<char*> argv;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
@@ -40,15 +48,33 @@ int run_program(const std::vector<std::string>& words, const std::string& out_pa
     posix_spawn_file_actions_init(&actions);
     const std::string out = out_path.empty() ? "/dev/null" : out_path;
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char err_path[] = "/tmp/kurvo-reader-XXXXXX";
+    const int err_fd = ::mkstemp(err_path);
+    if (err_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (error == 0)
+        while (waitpid(pid, &status, 0) < 0) {}
+    reader_errors.clear();
+    if (err_fd >= 0) {
+        reader_errors = end_to_end::read_file(err_path);
+        ::close(err_fd);
+        ::unlink(err_path);
+    }
+    if (error != 0) return -1;
+    const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::string lower = reader_errors;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (result == 0 && words[0] != "chromium" && lower.find("error") != std::string::npos)
+        return -2;
+    return result;
 }
 
 bool on_path(const std::string& program) {
@@ -256,7 +282,7 @@ TEST(vector_pictures, svg_through_rsvg_shows_the_device_picture) {
         ASSERT_EQ(run_program({"rsvg-convert", "-w", "640", "-h", "400", "-o",
                                base + ".svg.rsvg.png", base + ".svg"}),
                   0)
-            << c.name;
+            << c.name << ": " << reader_errors;
     }
     expect_renderings_match("rsvg-convert", "svg", ".rsvg.png");
 }
@@ -291,7 +317,7 @@ TEST(vector_pictures, svg_through_chromium_shows_the_device_picture) {
                                       "--screenshot=" + drawn.dir + "/page.png",
                                       "file://" + drawn.dir + "/page.html"};
     if (::geteuid() == 0) words.insert(words.begin() + 1, "--no-sandbox");
-    ASSERT_EQ(run_program(words), 0);
+    ASSERT_EQ(run_program(words), 0) << reader_errors;
     const png_picture shot = support::read_png(drawn.dir + "/page.png");
     ASSERT_TRUE(shot.ok);
     ASSERT_EQ(shot.width, 640);
@@ -317,14 +343,16 @@ TEST(vector_pictures, pdf_passes_qpdf_and_shows_the_device_picture_in_poppler_an
     for (const vector_case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = drawn.dir + "/" + c.name;
-        EXPECT_EQ(run_program({"qpdf", "--check", base + ".pdf"}), 0);
+        EXPECT_EQ(run_program({"qpdf", "--check", base + ".pdf"}), 0) << reader_errors;
         // 480x300 pt at 96 dpi: 640x400 pixels.
         EXPECT_EQ(run_program({"pdftoppm", "-r", "96", "-png", "-singlefile", base + ".pdf",
                                base + ".pdf.poppler"}),
-                  0);
+                  0)
+            << reader_errors;
         EXPECT_EQ(run_program({"mutool", "draw", "-q", "-r", "96", "-o", base + ".pdf.mupdf.png",
                                base + ".pdf"}),
-                  0);
+                  0)
+            << reader_errors;
     }
     expect_renderings_match("pdftoppm", "pdf", ".poppler.png");
     expect_renderings_match("mutool", "pdf", ".mupdf.png");
