@@ -67,7 +67,7 @@ void scale_axes(double x_lo, double x_hi, int x_ticks, int x_log, double y_lo, d
                 int y_ticks, int y_log);
 
 // Puts both axis records back to their program-start values; part of
-// reset_for_test.
+// testing::reset.
 void reset_axes_for_test();
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "app/plot_settings.h"
 #include "app/text_scan.h"
 #include "package/package.h"
+#include "host/messages.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -169,13 +170,13 @@ static_assert(selected_option("-xx") == nullptr && selected_option("?") == nullp
     for (const char* line : help_page_1) platform::console_write(line);
     platform::read_key_with_echo();
     for (const char* line : help_page_2) platform::console_write(line);
-    if (!hint.empty()) platform::write_note(hint);
+    if (!hint.empty()) host::write_note(hint);
     platform::exit_program(status);
 }
 
 [[noreturn]] void missing_value(int16_t count, char** arguments) {
     argument_missing(arguments[0],
-                     platform::notes_on() ? missing_value_hint(count, arguments) : std::string());
+                     host::notes_on() ? missing_value_hint(count, arguments) : std::string());
 }
 
 // The option whose whole name begins the argument, with more after it that
@@ -203,7 +204,7 @@ const option* glued_option(const char* argument) {
 
 [[noreturn]] void illegal(int16_t count, char** arguments) {
     std::string hint;
-    if (platform::notes_on()) {
+    if (host::notes_on()) {
         const option* glued = glued_option(arguments[0]);
         hint = illegal_argument_hint(arguments, count > 1 ? arguments[1] : nullptr,
                                      glued ? glued->name : nullptr);
@@ -372,7 +373,7 @@ void illegal_argument(const char* argument, const std::string& hint) {
 
 void nonpositive_log_value(std::string_view note) {
     platform::console_write(log_value_message);
-    if (!note.empty()) platform::write_note(note);
+    if (!note.empty()) host::write_note(note);
     platform::exit_program(1);
 }
 

@@ -13,6 +13,7 @@
 #include "app/number.h"
 #include "app/plot_settings.h"
 #include "app/text_scan.h"
+#include "host/messages.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -56,8 +57,8 @@ const char* store_label(const char* line, int16_t i) {
 // line name the value in the note of the error end.
 void to_logarithm(double* value, char axis, int64_t line) {
     if (*value <= 0.0)
-        nonpositive_log_value(platform::notes_on() ? log_value_note(axis, *value, line)
-                                                   : std::string());
+        nonpositive_log_value(host::notes_on() ? log_value_note(axis, *value, line)
+                                               : std::string());
     *value = std::log10(*value);
 }
 
@@ -122,7 +123,7 @@ struct pieces {
 // no number is looked at for its note.
 reading read_points(extremes& e) {
     plot_settings& s = settings;
-    const bool notes = platform::notes_on();
+    const bool notes = host::notes_on();
     char line[line_buffer_size];
     reading r;
     int16_t i = 0;
@@ -206,7 +207,7 @@ reading read_points(extremes& e) {
 // the rest is taken. At a terminal, where what the person types next cannot
 // be known, the stop at the 1000th point is noted all the same.
 void note_stop(const reading& r, platform::stream* input) {
-    if (r.stopped == stop::end_of_input || !platform::notes_on()) return;
+    if (r.stopped == stop::end_of_input || !host::notes_on()) return;
     if (platform::is_terminal(input)) {
         if (r.stopped == stop::points) note_point_limit_at_terminal(r.last_line);
         return;

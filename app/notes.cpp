@@ -10,6 +10,7 @@
 #include "app/number.h"
 #include "app/plot_data.h"
 #include "app/text_scan.h"
+#include "host/messages.h"
 #include "platform/pc.h"
 
 namespace app {
@@ -153,10 +154,10 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 // A word of the user's as a note shows it: control bytes made visible, and
 // cut (at a character's start) when longer than limit bytes.
 std::string shown_cut(std::string_view word, std::size_t limit) {
-    if (word.size() <= limit) return platform::shown(word);
+    if (word.size() <= limit) return host::shown(word);
     std::size_t n = limit - 3;
     while (n > 0 && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) --n;
-    return platform::shown(word.substr(0, n)) + "...";
+    return host::shown(word.substr(0, n)) + "...";
 }
 
 // A data line in double quotes.
@@ -179,7 +180,7 @@ bool counted(data_kind kind) {
 }
 
 void write_at(int64_t line, const std::string& text) {
-    platform::write_note(where(line) + ": " + text);
+    host::write_note(where(line) + ": " + text);
 }
 
 // The first field (between blanks, tabs, commas and semicolons) that a
@@ -249,11 +250,11 @@ struct hint_choice {
 hint_choice hint_for(const data_line& l, bool numbers_missing, int16_t auto_abscissa) {
     const char* p = skip_blanks_and_tabs(l.text);
     if (*p == '#' || *p == '%')
-        return {data_kind::comment, platform::formatted(other_comment_hint, *p)};
+        return {data_kind::comment, host::formatted(other_comment_hint, *p)};
     if (*p == ';' || (p[0] == '/' && p[1] == '/')) return {data_kind::comment, comment_hint};
     if (std::string_view word = missing_value_word(l.text); !word.empty())
         return {data_kind::missing_value,
-                platform::formatted(missing_value_hint_text, platform::shown(word).c_str())};
+                host::formatted(missing_value_hint_text, host::shown(word).c_str())};
     if (l.point == 0 && (is_letter(*p) || *p == '"'))
         return {data_kind::header, l.number == 1 ? first_line_header_hint : header_hint};
     if (holds_date(l.text)) return {data_kind::date, date_hint};
@@ -276,16 +277,16 @@ void note_label(const data_line& l, int16_t auto_abscissa) {
     const std::string_view label = word_at(l.label);
     if (l.label[0] == '#') {
         if (counted(data_kind::comment_label))
-            write_at(l.number, platform::formatted(comment_label_text, quoted(l.text).c_str(),
-                                                   shown_cut(label, 20).c_str()));
+            write_at(l.number, host::formatted(comment_label_text, quoted(l.text).c_str(),
+                                               shown_cut(label, 20).c_str()));
         return;
     }
     const scanned_number n = scan_number(l.label);
     if (n.kind == number_kind::none || !(*n.end == ' ' || *n.end == '\0')) return;
     if (counted(data_kind::number_label))
         write_at(l.number,
-                 platform::formatted(auto_abscissa ? number_label_auto_text : number_label_text,
-                                     quoted(l.text).c_str(), shown_cut(label, 20).c_str()));
+                 host::formatted(auto_abscissa ? number_label_auto_text : number_label_text,
+                                 quoted(l.text).c_str(), shown_cut(label, 20).c_str()));
 }
 
 void note_axis_limits(char axis, int16_t log, int16_t given, double min, double max,
@@ -295,13 +296,12 @@ void note_axis_limits(char axis, int16_t log, int16_t given, double min, double 
     if (log || given == 0) return;
     std::string text;
     if (given >= 2 && min > max)
-        text =
-            platform::formatted(reversed_limits_text, axis, min, max, min, min + 1, axis, max, min);
+        text = host::formatted(reversed_limits_text, axis, min, max, min, min + 1, axis, max, min);
     else if (given >= 2 && min == max)
-        text = platform::formatted(equal_limits_text, axis, min, max, min, min + 1);
+        text = host::formatted(equal_limits_text, axis, min, max, min, min + 1);
     else if (given == 1 && points > 0 && min > max)
-        text = platform::formatted(limit_above_data_text, axis, min, axis, max, min, min + 1, max);
-    if (!text.empty()) platform::write_note(text);
+        text = host::formatted(limit_above_data_text, axis, min, axis, max, min, min + 1, max);
+    if (!text.empty()) host::write_note(text);
 }
 
 bool is_help_word(const char* word) {
@@ -325,15 +325,14 @@ bool ends_with(const char* text, const char* end) {
 
 void notes_begin(const char* file_name) {
     notes = notes_record{};
-    if (file_name != nullptr) notes.source = platform::shown(file_name);
+    if (file_name != nullptr) notes.source = host::shown(file_name);
 }
 
 void note_data_line(const data_line& l, int16_t auto_abscissa) {
     const bool missing = l.numbers_end == nullptr;
     if (missing && !auto_abscissa && l.x_end != nullptr && only_blanks_and_tabs(l.x_end)) {
         if (counted(data_kind::one_number))
-            write_at(l.number,
-                     platform::formatted(one_number_text, quoted(l.text).c_str(), l.x, l.y));
+            write_at(l.number, host::formatted(one_number_text, quoted(l.text).c_str(), l.x, l.y));
         return;
     }
     const bool joined = !missing && !l.plain;
@@ -346,50 +345,46 @@ void note_data_line(const data_line& l, int16_t auto_abscissa) {
     const char* what = joined          ? read_as_text
                        : auto_abscissa ? not_a_number_text
                                        : not_two_numbers_text;
-    write_at(l.number,
-             platform::formatted(what, quoted(l.text).c_str(), l.x, l.y) + "; " + hint.text);
+    write_at(l.number, host::formatted(what, quoted(l.text).c_str(), l.x, l.y) + "; " + hint.text);
 }
 
 void note_long_line(int64_t number) {
     constexpr int piece = line_buffer_size - 1;
     if (counted(data_kind::long_line))
-        write_at(number, platform::formatted(long_line_text, piece, piece));
+        write_at(number, host::formatted(long_line_text, piece, piece));
 }
 
 void note_point_limit(int64_t number) {
-    write_at(number,
-             platform::formatted(point_limit_text, max_points, static_cast<long long>(number)));
+    write_at(number, host::formatted(point_limit_text, max_points, static_cast<long long>(number)));
 }
 
 void note_point_limit_at_terminal(int64_t number) {
-    write_at(number, platform::formatted(point_limit_at_terminal_text, max_points,
-                                         static_cast<long long>(number)));
+    write_at(number, host::formatted(point_limit_at_terminal_text, max_points,
+                                     static_cast<long long>(number)));
 }
 
 void note_label_limit(int64_t number) {
-    write_at(number,
-             platform::formatted(label_limit_text, max_labels, static_cast<long long>(number)));
+    write_at(number, host::formatted(label_limit_text, max_labels, static_cast<long long>(number)));
 }
 
-void note_keyboard() { platform::write_note(keyboard_text); }
+void note_keyboard() { host::write_note(keyboard_text); }
 
 void finish_data_notes(int16_t points, bool one_letter_file) {
     bool noted = false;
     for (int64_t count : notes.of_kind) {
         noted = noted || count > 0;
         if (count > max_notes_of_a_kind)
-            platform::write_note(
-                platform::formatted(more_lines_text, notes.source.c_str(),
-                                    static_cast<long long>(count - max_notes_of_a_kind),
-                                    plural(count - max_notes_of_a_kind)));
+            host::write_note(host::formatted(more_lines_text, notes.source.c_str(),
+                                             static_cast<long long>(count - max_notes_of_a_kind),
+                                             plural(count - max_notes_of_a_kind)));
     }
     if (one_letter_file && (noted || points == 0))
-        platform::write_note(platform::formatted(question_mark_text, notes.source.c_str()));
+        host::write_note(host::formatted(question_mark_text, notes.source.c_str()));
 }
 
 std::string log_value_note(char axis, double value, int64_t number) {
-    return platform::formatted(log_value_text, notes.source.c_str(), static_cast<long long>(number),
-                               axis, value, axis);
+    return host::formatted(log_value_text, notes.source.c_str(), static_cast<long long>(number),
+                           axis, value, axis);
 }
 
 void note_limits(const plot_settings& s, int16_t points) {
@@ -399,7 +394,7 @@ void note_limits(const plot_settings& s, int16_t points) {
 
 void note_grid_style(int16_t grid_style) {
     if (grid_style < 0 || grid_style > 2)
-        platform::write_note(platform::formatted(grid_style_text, grid_style, grid_style));
+        host::write_note(host::formatted(grid_style_text, grid_style, grid_style));
 }
 
 std::string missing_value_hint(int16_t count, char** arguments) {
@@ -410,26 +405,24 @@ std::string missing_value_hint(int16_t count, char** arguments) {
     for (char& c : value)
         if (c == ',') c = '.';
     if (!looks_numeric(value.c_str())) return {};
-    return platform::formatted(decimal_point_hint, platform::shown(option).c_str(), value.c_str());
+    return host::formatted(decimal_point_hint, host::shown(option).c_str(), value.c_str());
 }
 
 std::string illegal_argument_hint(char** arguments, const char* next, const char* glued) {
     const char* word = arguments[0];
     if (arguments == notes.after_unquoted_title && notes.unquoted_title != nullptr)
-        return platform::formatted(quote_title_hint, platform::shown(notes.unquoted_title).c_str(),
-                                   platform::shown(word).c_str());
+        return host::formatted(quote_title_hint, host::shown(notes.unquoted_title).c_str(),
+                               host::shown(word).c_str());
     if (is_help_word(word)) return help_hint;
     if (is_output_option(word))
-        return platform::formatted(snapshot_hint, next != nullptr && ends_with(next, ".png")
-                                                      ? platform::shown(next).c_str()
-                                                      : "FILE.png");
+        return host::formatted(snapshot_hint, next != nullptr && ends_with(next, ".png")
+                                                  ? host::shown(next).c_str()
+                                                  : "FILE.png");
     if (glued != nullptr)
-        return platform::formatted(glued_hint, glued,
-                                   platform::shown(word + std::strlen(glued)).c_str());
+        return host::formatted(glued_hint, glued, host::shown(word + std::strlen(glued)).c_str());
     if (platform::file_exists(word))
-        return word[1] == '\0'
-                   ? one_letter_hint
-                   : platform::formatted(data_file_first_hint, platform::shown(word).c_str());
+        return word[1] == '\0' ? one_letter_hint
+                               : host::formatted(data_file_first_hint, host::shown(word).c_str());
     return {};
 }
 
@@ -439,9 +432,9 @@ void note_unquoted_title(const char* title, char** after) {
 }
 
 void note_open_failure(const char* name, int error) {
-    platform::write_note(platform::formatted(open_failure_text, platform::shown(name).c_str(),
-                                             std::strerror(error)));
-    if (std::strcmp(name, "help") == 0) platform::write_note(help_hint);
+    host::write_note(
+        host::formatted(open_failure_text, host::shown(name).c_str(), std::strerror(error)));
+    if (std::strcmp(name, "help") == 0) host::write_note(help_hint);
 }
 
 void note_viewport(const layout_fractions& asked, const plot_settings& s,
@@ -450,16 +443,16 @@ void note_viewport(const layout_fractions& asked, const plot_settings& s,
     auto given = [&](const char* option, double value, double standard) {
         if (value == standard) return;
         if (!options.empty()) options += ' ';
-        options += platform::formatted("%s %g", option, value);
+        options += host::formatted("%s %g", option, value);
     };
     given("-w", asked.width, 1.0);
     given("-h", asked.height, 1.0);
     given("-r", asked.x, 0.0);
     given("-u", asked.y, 0.0);
     if (options.empty()) options = "the layout";
-    platform::write_note(
-        platform::formatted(viewport_text, options.c_str(), s.plot_x, s.plot_x + s.plot_width,
-                            s.plot_y, s.plot_y + s.plot_height, d.dev_ndc_width, d.dev_ndc_height));
+    host::write_note(host::formatted(viewport_text, options.c_str(), s.plot_x,
+                                     s.plot_x + s.plot_width, s.plot_y, s.plot_y + s.plot_height,
+                                     d.dev_ndc_width, d.dev_ndc_height));
 }
 
 void note_invisible_curves(const plot_settings& s, const driver::device_record& d) {
@@ -479,12 +472,12 @@ void note_invisible_curves(const plot_settings& s, const driver::device_record& 
         const int16_t n = s.curve_styles[k];
         if ((decode_style(n, d.dev_max_color).color & d.dev_max_color) != 0) continue;
         if (++invisible <= max_notes_of_a_kind)
-            platform::write_note(platform::formatted(
-                n > 0 ? invisible_line_text : invisible_markers_text, n, k + 1));
+            host::write_note(
+                host::formatted(n > 0 ? invisible_line_text : invisible_markers_text, n, k + 1));
     }
     if (invisible > max_notes_of_a_kind)
-        platform::write_note(platform::formatted(more_curves_text, invisible - max_notes_of_a_kind,
-                                                 plural(invisible - max_notes_of_a_kind)));
+        host::write_note(host::formatted(more_curves_text, invisible - max_notes_of_a_kind,
+                                         plural(invisible - max_notes_of_a_kind)));
 }
 
 void reset_notes_for_test() { notes = notes_record{}; }

@@ -1,7 +1,7 @@
 // Notes for the user on standard error, beside the PC's console: what
 // the input became where it is not what it seems to say, and how to get
 // what was meant. Each note is one line, "kurvo: WHERE: what; how"
-// (platform::write_note), WHERE being the data's "FILE:LINE" (or
+// (host::write_note), WHERE being the data's "FILE:LINE" (or
 // "standard input:LINE") or the option the note is about. Words from the
 // user's input are shown with their control bytes made visible. At most
 // max_notes_of_a_kind notes of one kind are written, then one line counts
@@ -100,7 +100,7 @@ void note_viewport(const layout_fractions& asked, const plot_settings& s,
                    const driver::device_record& d);
 void note_invisible_curves(const plot_settings& s, const driver::device_record& d);
 
-// Part of reset_for_test.
+// Part of testing::reset.
 void reset_notes_for_test();
 
 }  // namespace app

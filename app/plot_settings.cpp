@@ -36,7 +36,7 @@ char* title_buffer() {
     return heap.quoted_title;
 }
 
-void reset_for_test() {
+void testing::reset() {
     std::free(settings.x_values);
     std::free(settings.y_values);
     for (int16_t k = 0; k < settings.label_count; ++k)

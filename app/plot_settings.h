@@ -74,7 +74,9 @@ extern plot_settings settings;
 // Puts every record of the application back to its program-start values
 // (the settings, the two axis records, the notes record, the heap blocks and
 // their limit) and frees what the run took from the heap.
-void reset_for_test();
+namespace testing {
+void reset();
+}  // namespace testing
 
 // Heap blocks held by the record: the point arrays, the label copies and the
 // quoted title's buffer. Taken once and never freed during a run; nullptr
@@ -86,7 +88,7 @@ char* title_buffer();
 namespace testing {
 
 // Only this many more heap blocks can be had (a negative count: no limit,
-// the state after reset_for_test).
+// the state after testing::reset).
 void set_heap_blocks(int count);
 
 }  // namespace testing

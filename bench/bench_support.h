@@ -14,14 +14,14 @@
 #include "driver/device.h"
 #include "package/package.h"
 #include "platform/pc.h"
-#include "tests/support/reset_layers.h"
+#include "tests/support/reset_program.h"
 
 namespace bench {
 
 // Clean layers and the display in video mode 4 (320 pixels, two bits a
 // pixel) or 6 (640 pixels, one bit a pixel), drawing in the highest colour.
 inline void start_display(int16_t mode) {
-    support::reset_all_layers();
+    support::reset_program();
     const std::string graphics = mode == 6 ? "GRAPHICS=6" : "GRAPHICS=" + std::to_string(mode);
     const std::string entries[] = {graphics};
     platform::testing::set_environment(entries);

@@ -18,17 +18,17 @@
 #include "bench/bench_support.h"
 #include "platform/pc.h"
 #include "platform/view.h"
+#include "tests/support/temporary_folder.h"
 
 namespace bench {
 
 std::string temporary_file(const std::string& name, const std::string& contents) {
-    static std::string folder;
-    if (folder.empty()) {
-        char pattern[] = "/tmp/kurvo-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) std::abort();
-        folder = pattern;
-    }
-    const std::string path = folder + "/" + name;
+    // One folder for the run's files, removed when the run ends.
+    static const struct folder {
+        std::string path = support::make_temporary_folder("kurvo-bench");
+        ~folder() { support::remove_folder(path); }
+    } files;
+    const std::string path = files.path + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::abort();
     std::fwrite(contents.data(), 1, contents.size(), f);
@@ -55,7 +55,7 @@ const std::string& data_file(int points) {
 int run_once(const std::string& path) {
     std::string words[] = {"kurvo", path, "-l", "\"Damped sine\""};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-    support::reset_all_layers();
+    support::reset_program();
     int status = -1;
     try {
         app::program(4, argv);
@@ -82,7 +82,7 @@ void BM_read_data(benchmark::State& st) {
     std::string words[] = {"kurvo", path};
     char* argv[] = {words[0].data(), words[1].data(), nullptr};
     for (auto _ : st) {
-        support::reset_all_layers();
+        support::reset_program();
         app::read_data(2, argv);
         benchmark::DoNotOptimize(app::settings.last_point);
     }
@@ -117,7 +117,7 @@ std::vector<uint8_t> finished_screen(int16_t mode) {
     const std::string& path = data_file(1000);
     std::string words[] = {"kurvo", path, "-l", "\"Damped sine\""};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-    support::reset_all_layers();
+    support::reset_program();
     const std::string entries[] = {"GRAPHICS=" + std::to_string(mode)};
     platform::testing::set_environment(entries);
     platform::attach_view(&catcher);
@@ -138,12 +138,12 @@ void BM_snapshot(benchmark::State& st) {
         st.SkipWithError("the plot never reached its key wait");
         return;
     }
-    support::reset_all_layers();
+    support::reset_program();
     platform::set_video_mode(mode);
     std::copy(screen.begin(), screen.end(), platform::frame_buffer());
     const std::string path = bench::temporary_file("snapshot.png", "");
     for (auto _ : st) platform::testing::write_snapshot(path);
-    support::reset_all_layers();
+    support::reset_program();
 }
 BENCHMARK(BM_snapshot)->Arg(4)->Arg(6)->Unit(benchmark::kMicrosecond);
 

@@ -136,6 +136,6 @@ int16_t inquire_color() { return device.dev_color; }
 // The map from colour to level is its own inverse.
 double inquire_intensity() { return device.intensity_color[device.dev_color & 3]; }
 
-void reset_for_test() { device = device_record{}; }
+void testing::reset() { device = device_record{}; }
 
 }  // namespace driver

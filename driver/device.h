@@ -89,7 +89,11 @@ uint16_t dos_version();
 constexpr int env_value_size = 80;
 void get_env(const char* name, char* out);
 
+namespace testing {
+
 // Puts the device record back to its initial values.
-void reset_for_test();
+void reset();
+
+}  // namespace testing
 
 }  // namespace driver

@@ -10,6 +10,7 @@
 
 #include "driver/device.h"
 #include "platform/display_list.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 
 namespace driver {
@@ -38,8 +39,14 @@ using two_bit_eraser = drawer_traits<2, true>;
 using one_bit_drawer = drawer_traits<1, false>;
 using one_bit_eraser = drawer_traits<1, true>;
 
+// The drawers' screens are the modes' (modes 4 and 5: 2 bits, mode 6: 1).
 static_assert(two_bit_drawer::screen_width == 320);
 static_assert(one_bit_drawer::screen_width == 640);
+static_assert(platform::facts_of(4).bits_per_pixel == two_bit_drawer::pixel_bits &&
+              platform::facts_of(4).width == two_bit_drawer::screen_width &&
+              platform::facts_of(4).row_bytes() == row_bytes);
+static_assert(platform::facts_of(6).bits_per_pixel == one_bit_drawer::pixel_bits &&
+              platform::facts_of(6).width == one_bit_drawer::screen_width);
 
 // Where a line starts drawing and how it goes on: the error term and the
 // increments of the traced line, and the first pixel of it that lies on

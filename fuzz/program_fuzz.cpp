@@ -36,7 +36,7 @@
 #include "platform/vector_picture.h"
 #include "platform/view.h"
 #include "tests/support/display_replay.h"
-#include "tests/support/reset_layers.h"
+#include "tests/support/reset_program.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words =
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
-    support::reset_all_layers();
+    support::reset_program();
     platform::testing::keep_display_list(true);
     if (utf8) platform::testing::set_charset(platform::charset::utf8);
     platform::attach_view(&watching_view);
@@ -168,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::getenv("KURVO_FUZZ_SHOW") != nullptr)
         std::fprintf(stderr, "status %d, %d pixels lit at the key wait, console:\n%s\n", status,
                      lit_pixels, console.c_str());
-    support::reset_all_layers();
+    support::reset_program();
     return 0;
 }

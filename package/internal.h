@@ -51,7 +51,7 @@ struct view_working_values {
 };
 
 // What the package's units keep for themselves between calls, beside
-// package_state. reset_for_test puts the whole record back at once.
+// package_state. testing::reset puts the whole record back at once.
 struct package_internals {
     // The fit of the current device position; set wherever dcp_x, dcp_y are.
     device_fit dcp_fit = device_fit::inside;

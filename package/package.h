@@ -91,7 +91,9 @@ extern package_state state;
 // Puts the state record and the package's internal record (the current
 // position's fit, the transformation's working values, the marker strokes in
 // use) back to their program-start values.
-void reset_for_test();
+namespace testing {
+void reset();
+}  // namespace testing
 
 // ------------------------------------------------------------ initialisation
 

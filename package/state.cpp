@@ -9,7 +9,7 @@ namespace package {
 package_state state;
 package_internals internals;
 
-void reset_for_test() {
+void testing::reset() {
     state = package_state{};
     internals = package_internals{};
 }

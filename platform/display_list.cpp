@@ -2,6 +2,7 @@
 #include "platform/display_list.h"
 
 #include "platform/machine.h"
+#include "platform/modes.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ void record_glyph(uint8_t code, int row, int column, uint8_t colour) {
 void display_scrolled() {
     display_list& list = machine.display;
     ++list.scrolls;
-    constexpr int screen_rows = 200;
+    const int screen_rows = facts_of(machine.mode).height;
     auto gone = list.items.begin();
     while (gone != list.items.end() && list.lifted(*gone) >= screen_rows) ++gone;
     list.items.erase(list.items.begin(), gone);

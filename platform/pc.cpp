@@ -4,19 +4,20 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <unistd.h>
 
+#include "host/messages.h"
+#include "host/outputs.h"
+#include "host/process.h"
+#include "host/utf8.h"
 #include "platform/font.h"
 #include "platform/machine.h"
-#include "platform/posix_io.h"
+#include "platform/modes.h"
 #include "platform/vector_picture.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -29,11 +30,7 @@ constexpr uint16_t crtc_data_port = 0x3D5;
 constexpr uint8_t cursor_high_register = 14;
 constexpr uint8_t cursor_low_register = 15;
 
-// Console bytes wait in the buffer until a key read, the exit, or this much
-// has gathered: one write instead of many.
-constexpr std::size_t console_flush_threshold = 16384;
-
-bool is_graphics(int16_t mode) { return mode == 4 || mode == 5 || mode == 6; }
+bool is_graphics(int16_t mode) { return facts_of(mode).graphics; }
 
 // Text is drawn in the mode's highest colour, as the BIOS teletype does:
 // 1 in mode 6, where a glyph row is the byte itself, and 3 in modes 4 and 5,
@@ -55,16 +52,18 @@ static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
 static_assert(double_bits[0xFF] == 0xFFFF);
 
 // The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
+// A cell's 8 pixels take bits_per_pixel bytes of each of its rows.
 void draw_glyph_pixels(uint8_t code, int row, int column) {
     const glyph_rows& rows = glyph(code);
+    const int cell_bytes = facts_of(machine.mode).bits_per_pixel;
     for (int r = 0; r < 8; ++r) {
-        uint8_t* line = machine.video_memory + row_offset(row * 8 + r);
-        if (machine.mode == 6) {
-            line[column] = rows[static_cast<std::size_t>(r)];
+        uint8_t* line = machine.video_memory + row_offset(row * 8 + r) + column * cell_bytes;
+        if (cell_bytes == 1) {
+            line[0] = rows[static_cast<std::size_t>(r)];
         } else {
             uint16_t wide = double_bits[rows[static_cast<std::size_t>(r)]];
-            line[column * 2] = static_cast<uint8_t>(wide >> 8);
-            line[column * 2 + 1] = static_cast<uint8_t>(wide & 0xFF);
+            line[0] = static_cast<uint8_t>(wide >> 8);
+            line[1] = static_cast<uint8_t>(wide & 0xFF);
         }
     }
 }
@@ -72,7 +71,9 @@ void draw_glyph_pixels(uint8_t code, int row, int column) {
 // The cell keeps the code, for the views that show text as text.
 void draw_glyph(uint8_t code, int row, int column) {
     machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
-    if (machine.display_kept) record_glyph(code, row, column, machine.mode == 6 ? 1 : 3);
+    if (machine.display_kept)
+        record_glyph(code, row, column,
+                     static_cast<uint8_t>(facts_of(machine.mode).highest_color()));
     draw_glyph_pixels(code, row, column);
 }
 
@@ -83,13 +84,14 @@ void scroll_graphics_up() {
     std::copy(machine.characters.begin() + widest_text_row, machine.characters.end(),
               machine.characters.begin());
     std::fill(machine.characters.end() - widest_text_row, machine.characters.end(), no_character);
-    constexpr int pixel_rows = 200;
-    for (int y = 0; y + 8 < pixel_rows; ++y) {
+    const mode_facts& mode = facts_of(machine.mode);
+    const auto row_bytes = static_cast<std::size_t>(mode.row_bytes());
+    for (int y = 0; y + 8 < mode.height; ++y) {
         std::memcpy(machine.video_memory + row_offset(y), machine.video_memory + row_offset(y + 8),
-                    80);
+                    row_bytes);
     }
-    for (int y = pixel_rows - 8; y < pixel_rows; ++y) {
-        std::memset(machine.video_memory + row_offset(y), 0, 80);
+    for (int y = mode.height - 8; y < mode.height; ++y) {
+        std::memset(machine.video_memory + row_offset(y), 0, row_bytes);
     }
     if (machine.display_kept) display_scrolled();
 }
@@ -143,42 +145,8 @@ void teletype(uint8_t c) {
 
 // ------------------------------------------------ UTF-8 on the graphics screen
 
-// The rules of well-formed UTF-8, here and in shown.
-// The length of the sequence that a byte begins: 2 to 4; 0 for ASCII and
-// for the bytes that begin none (continuation bytes 80-BF, C0 and C1,
-// which could only begin overlong forms, and F5-FF, beyond U+10FFFF).
-int sequence_length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether b may stand at place k (1 to 3) of a sequence begun by lead: a
-// continuation byte, the second one narrowed after E0 and F0 (no overlong
-// forms), ED (no surrogates) and F4 (nothing beyond U+10FFFF).
-bool continues_sequence(uint8_t lead, int k, uint8_t b) {
-    uint8_t low = 0x80, high = 0xBF;
-    if (k == 1) {
-        switch (lead) {
-        case 0xE0:
-            low = 0xA0;
-            break;
-        case 0xED:
-            high = 0x9F;
-            break;
-        case 0xF0:
-            low = 0x90;
-            break;
-        case 0xF4:
-            high = 0x8F;
-            break;
-        default:
-            break;
-        }
-    }
-    return b >= low && b <= high;
-}
+// The rules of well-formed UTF-8 are the host's (host/utf8.h), which shows
+// words in messages by the same rules.
 
 // The character of the complete sequence: the lead byte's low bits, then six
 // bits from each continuation byte.
@@ -194,10 +162,10 @@ void note_missing_glyph(char32_t c) {
     char number[16];
     std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(c));
     std::string text = number;
-    text += shown(
+    text += host::shown(
         std::string_view(reinterpret_cast<const char*>(machine.sequence), machine.sequence_length));
     text += " has no glyph in code page 437; drawn as ?";
-    write_note(text);
+    host::write_note(text);
 }
 
 // One byte of UTF-8 text on the graphics screen: a complete character is
@@ -205,7 +173,7 @@ void note_missing_glyph(char32_t c) {
 // one by one, as under cp437.
 void utf8_teletype(uint8_t b) {
     if (machine.sequence_length != 0) {
-        if (continues_sequence(machine.sequence[0], machine.sequence_count, b)) {
+        if (host::utf8_continues(machine.sequence[0], machine.sequence_count, b)) {
             machine.sequence[machine.sequence_count++] = b;
             if (machine.sequence_count < machine.sequence_length) return;
             const char32_t c = sequence_character();
@@ -218,7 +186,7 @@ void utf8_teletype(uint8_t b) {
         }
         finish_character();
     }
-    if (const int length = sequence_length(b); length != 0) {
+    if (const int length = host::utf8_sequence_length(b); length != 0) {
         machine.sequence[0] = b;
         machine.sequence_count = 1;
         machine.sequence_length = static_cast<uint8_t>(length);
@@ -259,7 +227,6 @@ std::string build_environment_block(const char* const* entries, std::size_t coun
 // test the console is captured and the keys come from the test.
 void power_on(bool under_test) {
     close_files();
-    close_output_files();
     machine = machine_state{};
     machine.environment.assign(1, '\0');  // an empty environment block
     machine.capture = under_test;
@@ -288,7 +255,7 @@ int word_setting(const char* name, std::span<const setting_word> words, int fall
     std::string message = "kurvo: unknown ";
     message += name;
     message += " value '";
-    message += shown(value);
+    message += host::shown(value);
     message += "'; using ";
     for (const setting_word& w : words) {
         if (w.value == fallback) {
@@ -297,18 +264,9 @@ int word_setting(const char* name, std::span<const setting_word> words, int fall
         }
     }
     message += '\n';
-    write_error(message);
+    host::write_error(message);
     return fallback;
 }
-
-constexpr setting_word scale_words[] = {{"1", 1}, {"2", 2}, {"3", 3},
-                                        {"4", 4}, {"5", 5}, {"6", 6},
-                                        {"7", 7}, {"8", 8}, {"device", device_pixels}};
-static_assert(std::size(scale_words) == largest_snapshot_scale + 1);
-constexpr setting_word palette_words[] = {{"screen", static_cast<int>(snapshot_palette::screen)},
-                                          {"print", static_cast<int>(snapshot_palette::print)}};
-constexpr setting_word charset_words[] = {{"utf-8", static_cast<int>(charset::utf8)},
-                                          {"cp437", static_cast<int>(charset::cp437)}};
 
 // Whether the locale's character set is UTF-8: the first of LC_ALL,
 // LC_CTYPE and LANG that is set names the locale, language_territory.codeset
@@ -326,164 +284,84 @@ bool locale_is_utf8() {
     return codeset == "utf-8" || codeset == "utf8";
 }
 
-void read_picture_settings() {
-    machine.snapshot.scale = word_setting("KURVO_SNAPSHOT_SCALE", scale_words, 1);
-    machine.snapshot.palette = static_cast<snapshot_palette>(word_setting(
-        "KURVO_SNAPSHOT_PALETTE", palette_words, static_cast<int>(snapshot_palette::screen)));
-    machine.console_charset = static_cast<charset>(
-        word_setting("KURVO_CHARSET", charset_words,
-                     static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437)));
+constexpr setting_word scale_words[] = {{"1", 1}, {"2", 2}, {"3", 3},
+                                        {"4", 4}, {"5", 5}, {"6", 6},
+                                        {"7", 7}, {"8", 8}, {"device", device_pixels}};
+static_assert(std::size(scale_words) == largest_snapshot_scale + 1);
+constexpr setting_word palette_words[] = {{"screen", static_cast<int>(snapshot_palette::screen)},
+                                          {"print", static_cast<int>(snapshot_palette::print)}};
+constexpr setting_word charset_words[] = {{"utf-8", static_cast<int>(charset::utf8)},
+                                          {"cp437", static_cast<int>(charset::cp437)}};
+
+// The settings that take one of a few words: one row each, with its words,
+// its default (the charset's from the locale) and where its value goes in
+// the machine record. A new word setting is one row; its unknown values are
+// reported as the others' are.
+struct word_setting_row {
+    const char* name;
+    std::span<const setting_word> words;
+    int (*fallback)();
+    void (*store)(int value);
+};
+
+constexpr word_setting_row word_settings[] = {
+    {"KURVO_SNAPSHOT_SCALE", scale_words, [] { return 1; },
+     [](int value) { machine.snapshot.scale = value; }},
+    {"KURVO_SNAPSHOT_PALETTE", palette_words,
+     [] { return static_cast<int>(snapshot_palette::screen); },
+     [](int value) { machine.snapshot.palette = static_cast<snapshot_palette>(value); }},
+    {"KURVO_CHARSET", charset_words,
+     [] { return static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437); },
+     [](int value) { machine.console_charset = static_cast<charset>(value); }},
+};
+
+void read_word_settings() {
+    for (const word_setting_row& row : word_settings)
+        row.store(word_setting(row.name, row.words, row.fallback()));
 }
 
 // A vector snapshot is drawn from the display list, which is kept for it;
 // a name in another picture format's ending gets a PNG, and a note.
-void note_snapshot_format(std::string_view path) {
-    keep_display(picture_format_of(path) != picture_format::png);
+void choose_snapshot_format(std::string_view path) {
+    machine.snapshot_format = picture_format_of(path);
+    keep_display(machine.snapshot_format != picture_format::png);
     if (names_other_picture_format(path))
-        write_note("KURVO_SNAPSHOT " + shown(path) +
-                   ": the snapshot is written as a PNG picture; the names ending in .svg and .pdf "
-                   "give vector pictures");
+        host::write_note("KURVO_SNAPSHOT " + host::shown(path) +
+                         ": the snapshot is written as a PNG picture; the names ending in .svg and "
+                         ".pdf give vector pictures");
 }
 
+// Each output's file is named by its setting; the host opens them all as the
+// run starts. The snapshot's name also chooses its picture format.
+void ask_for_outputs() {
+    for (const host::output_row& row : host::output_table) {
+        const char* path = setting(row.setting);
+        if (path == nullptr) continue;
+        host::set_output_path(row.id, path);
+        if (row.id == host::output::snapshot) choose_snapshot_format(path);
+    }
+    host::start_outputs();
+}
+
+// The PC's part of every end of a run: the picture saved when graphics mode
+// is still on, the view let go; the host does the rest.
 int finish_process(int status) {
     if (is_graphics(machine.mode)) graphics_ended();
     detach_view_quietly();
-    write_transcript();
-    flush_console();
-    end_console_line();
-    close_output_files();
-    run_terminal_restorers();
-    remove_signal_handlers();
-    if ((machine.file_write_failed || machine.console_write_failed) && status == 0) status = 1;
-    return status;
-}
-
-// Standard output failed: nothing more is written to it. A reader that went
-// away (EPIPE) is no fault of the run; any other error is reported and fails
-// it.
-void stop_console(int error) {
-    machine.console_stopped = true;
-    if (error == EPIPE) return;
-    machine.console_write_failed = true;
-    std::string message = "kurvo: cannot write standard output: ";
-    message += std::strerror(error);
-    message += '\n';
-    write_error(message);
+    return host::finish_process(status);
 }
 
 }  // namespace
 
-int text_columns() { return machine.mode == 4 || machine.mode == 5 ? 40 : 80; }
+int text_columns() { return facts_of(machine.mode).text_columns; }
 
-void flush_console() {
-    if (machine.capture || machine.console_out.empty()) return;
-    std::string pending;
-    pending.swap(machine.console_out);
-    if (machine.console_stopped) return;
-    if (const int error = write_all(STDOUT_FILENO, pending.data(), pending.size()))
-        stop_console(error);
-}
-
-void write_error(std::string_view message) {
-    flush_console();
-    // Nowhere left to say it when the standard error fails.
-    (void)write_all(STDERR_FILENO, message.data(), message.size());
-}
+void flush_console() { host::flush_standard_output(); }
 
 void finish_character() {
     const int count = machine.sequence_count;
     machine.sequence_length = 0;
     machine.sequence_count = 0;
     for (int i = 0; i < count; ++i) teletype(machine.sequence[i]);
-}
-
-void write_note(std::string_view text) {
-    if (!machine.notes) return;
-    if (machine.capture) {
-        machine.notes_out.append("kurvo: ").append(text) += '\n';
-        return;
-    }
-    std::string line;
-    if (machine.console_line_open && ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO)) {
-        line += '\n';
-        machine.console_line_open = false;  // the note ends the line on the terminal
-    }
-    line += "kurvo: ";
-    line += text;
-    line += '\n';
-    write_error(line);
-}
-
-void end_console_line() {
-    if (machine.capture || machine.console_stopped || !machine.console_line_open) return;
-    machine.console_line_open = false;
-    if (::isatty(STDOUT_FILENO)) (void)write_all(STDOUT_FILENO, "\n");
-}
-
-bool notes_on() { return machine.notes; }
-
-std::string shown(std::string_view word) {
-    constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(word.size());
-    auto escape = [&](uint8_t b) {
-        out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    };
-    for (std::size_t i = 0; i < word.size();) {
-        const auto b = static_cast<uint8_t>(word[i]);
-        if (b < 0x80) {
-            if (b < 0x20 || b == 0x7F)
-                escape(b);
-            else
-                out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // A well-formed UTF-8 sequence stays whole, unless it is a C1
-        // control (U+0080 to U+009F), which terminals may act on.
-        const auto length = static_cast<std::size_t>(sequence_length(b));
-        bool whole = length > 0 && i + length <= word.size();
-        for (std::size_t k = 1; whole && k < length; ++k)
-            whole = continues_sequence(b, static_cast<int>(k), static_cast<uint8_t>(word[i + k]));
-        if (whole && b == 0xC2 && static_cast<uint8_t>(word[i + 1]) < 0xA0) whole = false;
-        if (!whole) {
-            escape(b);
-            ++i;
-            continue;
-        }
-        out.append(word.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-std::string formatted(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = vformatted(format, args);
-    va_end(args);
-    return text;
-}
-
-// Most texts fit the buffer on the stack; a longer one is formatted again
-// into a string of its length.
-std::string vformatted(const char* format, va_list args) {
-    char small[512];
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
-    std::string text;
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
-        text.assign(small, static_cast<std::size_t>(length));
-    } else if (length >= 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    return text;
 }
 
 uint8_t* frame_buffer() { return machine.video_memory; }
@@ -517,13 +395,11 @@ void set_cursor_position(int16_t /*page*/, int16_t row, int16_t column) {
 }
 
 void console_output(char c) {
-    if (machine.transcript_file.content >= 0) transcript_output(c);
+    host::append_output(host::output::transcript, c);
     if (machine.capture) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
-        machine.console_out += c;
-        machine.console_line_open = c != '\n';
-        if (machine.console_out.size() >= console_flush_threshold) flush_console();
+        host::standard_output_byte(c);
     }
     if (machine.console_charset == charset::utf8 && is_graphics(machine.mode))
         utf8_teletype(static_cast<uint8_t>(c));
@@ -538,7 +414,7 @@ void console_write(std::string_view text) {
 void console_printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformatted(format, args);
+    const std::string text = host::vformatted(format, args);
     va_end(args);
     console_write(text);
 }
@@ -577,21 +453,13 @@ uint8_t port_in(uint16_t port) {
 
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), const view* shown_on) {
     power_on(false);
-    open_standard_descriptors();
-    std::size_t count = 0;
-    while (environ != nullptr && environ[count] != nullptr) ++count;
-    machine.environment = build_environment_block(environ, count);
+    host::start_process();
+    const std::span<const char* const> entries = host::environment();
+    machine.environment = build_environment_block(entries.data(), entries.size());
     const char* notes = std::getenv("KURVO_NOTES");
-    machine.notes = notes == nullptr || std::string_view(notes) != "off";
-    read_picture_settings();
-    // The handlers are in place before the first temporary file is made.
-    install_signal_handlers();
-    if (const char* path = setting("KURVO_SNAPSHOT")) {
-        machine.snapshot_file.path = path;
-        note_snapshot_format(path);
-    }
-    if (const char* path = setting("KURVO_TRANSCRIPT")) machine.transcript_file.path = path;
-    start_output_files();
+    host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
+    read_word_settings();
+    ask_for_outputs();
     reset_files(true);
     attach_view(shown_on);
 
@@ -620,19 +488,12 @@ std::string take_console_output() {
     return out;
 }
 
-std::string take_notes() {
-    std::string notes;
-    notes.swap(machine.notes_out);
-    return notes;
-}
-
 void set_keys(std::string_view keys) {
     machine.keys.assign(keys);
     machine.next_key = 0;
 }
 
 void set_environment(std::span<const std::string> entries) {
-    std::string block;
     std::vector<const char*> texts;
     texts.reserve(entries.size());
     for (const std::string& entry : entries) texts.push_back(entry.c_str());

@@ -1,14 +1,16 @@
 // The emulated IBM PC with its colour graphics adapter and DOS.
 //
-// This is the only code that stands for the hardware and the operating
-// system. The driver calls the BIOS video, DOS console, DOS version,
-// environment and CRT-port services named here; the application uses the
-// console, file, key and exit services. Nothing here calls upward. The
+// This is the only code that stands for the PC's hardware and its DOS. The
+// driver calls the BIOS video, DOS console, DOS version, environment and
+// CRT-port services named here; the application uses the console, file,
+// key and exit services. What the PC needs of the machine it runs on (the
+// process, its files, the terminal, the output files, the messages on
+// standard error) it asks of the host (host/process.h), which calls the
+// operating system; nothing here calls it. Nothing here calls upward. The
 // screen is shown to a person through an attached view (see view.h); with
 // no view attached everything runs headless.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -114,8 +116,8 @@ stream* standard_input();
 // Opens a file for reading; nullptr when it cannot be opened (a folder
 // cannot). The exact name "/dev/con" is the console device: the controlling
 // terminal, and nullptr when the process has none. A file opened that is
-// the snapshot's or the transcript's file makes that output refused: it is
-// not written, and the run ends with status 1.
+// an output's file (the snapshot's, the transcript's) makes that output
+// refused: it is not written, and the run ends with status 1.
 stream* open_file(const char* name);
 // Why the last open_file that failed did: the system's errno value (EISDIR
 // for a folder, ENXIO for a console device the process does not have).
@@ -154,70 +156,22 @@ struct program_exit {
     int status;
 };
 
-// Registers a function that puts the terminal back as it was; every one
-// registered runs once on every way out: normal end, error end, an exit from
-// inside a library, and the signals INT, TERM, HUP, QUIT, ALRM, USR1, USR2,
-// XCPU, VTALRM and PROF. Registering one already registered changes nothing.
-// There is room for max_terminal_restorers; registering more is a fault of
-// the program, which then stops at once (abort) with a message.
-constexpr int max_terminal_restorers = 16;
-void add_terminal_restorer(void (*restore)());
-
-// A view that holds the terminal (another screen, keys without Enter)
-// registers how to give it back while the program is stopped from outside
-// (SIGTSTP, as kill -TSTP sends it) and how to take it again when the program
-// is continued (SIGCONT), as full-screen terminal programs do; nullptr for
-// both when it lets the terminal go. Both run in a signal handler and may
-// only do what is safe there (write, tcsetattr, tcgetpgrp, set a flag).
-// The platform's own single-key reads give the terminal back and take it
-// again the same way. A program continued in the background should take
-// nothing (touching the terminal there stops it again) until it is in the
-// foreground.
-void set_terminal_suspenders(void (*give_back)(), void (*take_again)());
-
-// A message of the program's own on standard error (not the PC's console),
-// written after the console output so far, so that the two streams keep
-// their order. The bytes are written as given, never as a format.
-void write_error(std::string_view message);
-
-// A note for the user on standard error: "kurvo: ", the text and a line end,
-// through write_error. KURVO_NOTES=off silences every note (and notes_on()
-// is then false); any other value, or none, keeps them. When the console
-// has left a line open on a terminal that standard error shows too, the
-// note begins on a line of its own.
-void write_note(std::string_view text);
-bool notes_on();
-
-// A word from the user's own input (a file name, an argument, a value) as a
-// note or message shows it: control characters, C1 controls and bytes that
-// are not well-formed UTF-8 become \xNN, so nothing in it can drive the
-// terminal; every other character stays as it is.
-std::string shown(std::string_view word);
-
-// The arguments formatted by format as printf does, into a string of any
-// length; empty when the format cannot be carried out. The format is one of
-// the system's own texts, never user-supplied text.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The same with the arguments as a va_list, as vsnprintf takes them; the
-// caller ends the list.
-std::string vformatted(const char* format, std::va_list args) __attribute__((format(printf, 1, 0)));
-
 // Ends the program with the given status.
 [[noreturn]] void exit_program(int status);
 
 struct view;
 
-// The process entry: sets the platform up from the process (environment,
-// standard streams, settings KURVO_SNAPSHOT, KURVO_SNAPSHOT_SCALE,
-// KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT, KURVO_NOTES, KURVO_CHARSET),
-// attaches the view the screen is shown on (the caller's choice; nullptr,
-// the null view, runs headless), runs entry, and finishes: snapshot if still
-// in graphics mode, flush, transcript, terminal restored; when the
-// standard output is a terminal and the console left its last line open, a
-// line end there (as DOS gave one before its prompt; it is not part of the
-// console's bytes). Returns the exit status for main: 1 in place of 0 when an output file or the
-// standard output could not be written (a reader of the standard output that went away is no
-// error). SIGPIPE and SIGXFSZ are ignored while it runs.
+// The process entry: starts the host's process (host::start_process),
+// sets the PC up from it (environment; settings KURVO_SNAPSHOT,
+// KURVO_SNAPSHOT_SCALE, KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT,
+// KURVO_NOTES, KURVO_CHARSET), attaches the view the screen is shown on (the
+// caller's choice; nullptr, the null view, runs headless), runs entry, and
+// finishes, on every way entry ends (returning, exit_program, an exception
+// passed on): snapshot if still in graphics mode, then the host's end
+// (host::finish_process: transcript, flush, a line end on a terminal after
+// a line left open, terminal restored). Returns the exit status for main:
+// 1 in place of 0 when an output file or the standard output could not be
+// written (a reader of the standard output that went away is no error).
 //
 // A setting unset or empty takes its default. One of a few words
 // (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE
@@ -235,17 +189,15 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv),
 namespace testing {
 
 // Back to the power-on state, headless and isolated from the process: text
-// mode, frame buffer clear, cursor at 0,0, console output and notes
-// captured (not written to stdout and stderr), empty standard input, no
-// keys, empty environment, a PC with DOS 3.30, no snapshot, no transcript,
-// the cp437 charset.
+// mode, frame buffer clear, cursor at 0,0, console output captured (not
+// written to stdout), empty standard input, no keys, empty environment, a
+// PC with DOS 3.30, the cp437 charset, no terminal held for a key read. The
+// host beneath it has its own reset (host::testing::reset: notes kept, no
+// outputs, no restorers).
 void reset();
 
 // Everything written to the console since the last call.
 std::string take_console_output();
-// The notes written since the last call: under test they are kept here,
-// not written to standard error.
-std::string take_notes();
 // The standard input reads these bytes.
 void set_standard_input(std::string_view bytes);
 // Key waits take these keys, one each; when they run out, waits return -1.

@@ -4,43 +4,55 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/modes.h"
 #include "platform/view.h"
 
 namespace platform {
 
 namespace {
 
-constexpr rgb black{0x00, 0x00, 0x00};
-constexpr rgb light_cyan{0x55, 0xFF, 0xFF};
-constexpr rgb light_magenta{0xFF, 0x55, 0xFF};
-constexpr rgb light_red{0xFF, 0x55, 0x55};
-constexpr rgb white{0xFF, 0xFF, 0xFF};
-
-// The pixels of one byte of video memory, leftmost first: four of two bits
-// (leftmost in bits 7-6) in modes 4 and 5, eight of one bit (leftmost in
-// bit 7) in mode 6.
-template <int bits>
-constexpr std::array<std::array<uint8_t, 8 / bits>, 256> make_byte_pixels() {
-    std::array<std::array<uint8_t, 8 / bits>, 256> table{};
-    constexpr int count = 8 / bits;
-    constexpr int mask = (1 << bits) - 1;
+// The pixels of one byte of video memory in a mode, leftmost first: its
+// pixels_per_byte() pixels, each at its pixel_shift (modes.h).
+template <int16_t mode_number>
+constexpr auto make_byte_pixels() {
+    constexpr const mode_facts& mode = facts_of(mode_number);
+    constexpr int count = mode.pixels_per_byte();
+    constexpr int mask = (1 << mode.bits_per_pixel) - 1;
+    std::array<std::array<uint8_t, count>, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
         for (int p = 0; p < count; ++p) {
             table[static_cast<std::size_t>(byte)][static_cast<std::size_t>(p)] =
-                static_cast<uint8_t>((byte >> (8 - bits - bits * p)) & mask);
+                static_cast<uint8_t>((byte >> mode.pixel_shift(p)) & mask);
         }
     }
     return table;
 }
-constexpr auto quad_pixels = make_byte_pixels<2>();
-constexpr auto octet_pixels = make_byte_pixels<1>();
+// A table for each packing the modes use: two bits a pixel (modes 4 and 5)
+// and one (mode 6).
+constexpr bool one_or_two_bits_a_pixel() {
+    for (const mode_facts& m : video_modes)
+        if (m.graphics && m.bits_per_pixel != 1 && m.bits_per_pixel != 2) return false;
+    return true;
+}
+static_assert(one_or_two_bits_a_pixel() && facts_of(5).bits_per_pixel == 2);
+constexpr auto quad_pixels = make_byte_pixels<4>();
+constexpr auto octet_pixels = make_byte_pixels<6>();
 static_assert(quad_pixels[0xE4] == std::array<uint8_t, 4>{3, 2, 1, 0});
 static_assert(octet_pixels[0x81] == std::array<uint8_t, 8>{1, 0, 0, 0, 0, 0, 0, 1});
 
+// The cells of every mode's text row fit a row of machine.characters.
+static_assert(widest_text_row == widest_text_columns());
+
+constexpr int widest_row_pixels = [] {
+    int widest = 0;
+    for (const mode_facts& m : video_modes) widest = m.width > widest ? m.width : widest;
+    return widest;
+}();
+
 // Decodes one row of video memory into palette indices.
 template <typename table>
-void decode_row(const uint8_t* row, const table& pixels, uint8_t* out) {
-    for (int b = 0; b < 80; ++b) {
+void decode_row(const uint8_t* row, int bytes, const table& pixels, uint8_t* out) {
+    for (int b = 0; b < bytes; ++b) {
         const auto& group = pixels[row[b]];
         std::memcpy(out, group.data(), group.size());
         out += group.size();
@@ -63,53 +75,31 @@ void close_view() {
 
 }  // namespace
 
-std::array<rgb, 4> mode_palette(int16_t mode, int* colors) {
-    int count = 0;
-    std::array<rgb, 4> palette{black, black, black, black};
-    switch (mode) {
-    case 4:
-        palette = {black, light_cyan, light_magenta, white};
-        count = 4;
-        break;
-    case 5:
-        palette = {black, light_cyan, light_red, white};
-        count = 4;
-        break;
-    case 6:
-        palette = {black, white, black, black};
-        count = 2;
-        break;
-    default:
-        break;
-    }
-    if (colors != nullptr) *colors = count;
-    return palette;
-}
-
-// The one decoding of video memory: row y of the picture is the 80 bytes
-// at row_offset(y); in the 2-bit modes a byte holds four pixels, leftmost in
-// bits 7-6, in mode 6 eight pixels, leftmost in bit 7. The characters of the
-// mode's cells come with it.
+// The one decoding of video memory: row y of the picture is the
+// row_bytes() bytes at row_offset(y), packed as the mode's facts say
+// (modes.h). The characters of the mode's cells come with it.
 screen_image current_screen() {
     screen_image screen;
-    if (!graphics_mode()) return screen;
-    screen.palette = mode_palette(machine.mode, &screen.colors);
-    screen.width = machine.mode == 6 ? 640 : 320;
-    screen.height = 200;
+    const mode_facts& mode = facts_of(machine.mode);
+    if (!mode.graphics) return screen;
+    screen.palette = mode.palette;
+    screen.colors = mode.colors;
+    screen.width = mode.width;
+    screen.height = mode.height;
     // Each row is decoded on the stack and appended, so the image is
     // written once rather than cleared first and written again.
-    screen.index.reserve(static_cast<std::size_t>(screen.width) * 200);
-    uint8_t row_pixels[640];
-    for (int y = 0; y < 200; ++y) {
+    screen.index.reserve(static_cast<std::size_t>(screen.width) * screen.height);
+    uint8_t row_pixels[widest_row_pixels];
+    for (int y = 0; y < mode.height; ++y) {
         const uint8_t* row = machine.video_memory + row_offset(y);
-        if (machine.mode == 6) {
-            decode_row(row, octet_pixels, row_pixels);
+        if (mode.bits_per_pixel == 1) {
+            decode_row(row, mode.row_bytes(), octet_pixels, row_pixels);
         } else {
-            decode_row(row, quad_pixels, row_pixels);
+            decode_row(row, mode.row_bytes(), quad_pixels, row_pixels);
         }
         screen.index.insert(screen.index.end(), row_pixels, row_pixels + screen.width);
     }
-    const int columns = text_columns();
+    const int columns = mode.text_columns;
     screen.characters.reserve(static_cast<std::size_t>(text_rows * columns));
     for (int row = 0; row < text_rows; ++row) {
         const auto first = machine.characters.begin() + row * widest_text_row;

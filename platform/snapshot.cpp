@@ -1,13 +1,17 @@
 // The snapshot's picture: video memory widened and heightened to display
 // proportions (or left as it is), in the screen's or the print colours.
 //
-// Video memory already holds every pixel as its palette index, packed as
-// PNG packs it: four pixels a byte, leftmost in bits 7-6, in modes 4 and 5;
-// eight, leftmost in bit 7, in mode 6. A row shown taller is the same row
-// handed to the encoder again, which the encoder's match one row up turns
-// into a few bytes. A row shown wider is widened once, each byte of video
-// memory becoming `across` bytes through one look-up in a table made for
-// the form: no work for each pixel.
+// The snapshot reads video memory itself rather than the decoded screen
+// (current_screen), and that is what keeps it fast: video memory already
+// holds every pixel as its palette index packed as an indexed PNG packs it
+// (the mode's facts in modes.h: pixels_per_byte() pixels a byte, the
+// leftmost in the highest bits), so a row goes to the encoder as it
+// stands, where the decoded screen's one byte a pixel would have to be
+// packed again, pixel by pixel. A row shown taller is the same row handed
+// to the encoder again, which the encoder's match one row up turns into a
+// few bytes. A row shown wider is widened once, each byte of video memory
+// becoming `across` bytes through one look-up in a table made for the
+// form: no work for each pixel.
 #include "platform/snapshot.h"
 
 #include <cstring>
@@ -16,22 +20,12 @@
 #include <span>
 #include <vector>
 
+#include "platform/modes.h"
 #include "platform/pc.h"
 
 namespace platform {
 
 namespace {
-
-// On white paper the background is white and the text and frame (the
-// mode's highest colour) black. The light colours of the curves would fade
-// on white, so each becomes the dark colour of its hue (darkcyan,
-// darkmagenta, darkred of the web's and X11's colour names): at least 4 to
-// 1 against white, and plainly not black.
-constexpr rgb paper{0xFF, 0xFF, 0xFF};
-constexpr rgb ink{0x00, 0x00, 0x00};
-constexpr rgb dark_cyan{0x00, 0x8B, 0x8B};
-constexpr rgb dark_magenta{0x8B, 0x00, 0x8B};
-constexpr rgb dark_red{0x8B, 0x00, 0x00};
 
 // Each byte of a row, bit_depth bits a pixel, with every pixel repeated
 // across times: across bytes (at most 16, the 2-bit modes at scale 8).
@@ -40,18 +34,18 @@ using widened_byte = std::array<uint8_t, widest>;
 
 using widening_table = std::array<widened_byte, 256>;
 
-constexpr widening_table make_widening_table(int bit_depth, int across) {
+// Pixel j of the widened bytes is pixel j / across of the byte, both packed
+// as the mode packs them (and PNG).
+constexpr widening_table make_widening_table(const mode_facts& mode, int across) {
     widening_table table{};
-    const int per_byte = 8 / bit_depth;
+    const int bit_depth = mode.bits_per_pixel;
     const unsigned mask = (1u << bit_depth) - 1;
     for (unsigned byte = 0; byte < 256; ++byte) {
         widened_byte& out = table[byte];
-        for (int j = 0; j < per_byte * across; ++j) {
-            const int source_shift = 8 - bit_depth * (1 + j / across);
-            const unsigned pixel = (byte >> source_shift) & mask;
-            const int bit = j * bit_depth;
-            out[static_cast<std::size_t>(bit / 8)] |=
-                static_cast<uint8_t>(pixel << (8 - bit_depth - bit % 8));
+        for (int j = 0; j < mode.pixels_per_byte() * across; ++j) {
+            const unsigned pixel = (byte >> mode.pixel_shift(j / across)) & mask;
+            out[static_cast<std::size_t>(j / mode.pixels_per_byte())] |=
+                static_cast<uint8_t>(pixel << mode.pixel_shift(j));
         }
     }
     return table;
@@ -59,42 +53,41 @@ constexpr widening_table make_widening_table(int bit_depth, int across) {
 
 // The default form of the 320-pixel modes, every pixel twice as wide, is
 // made when kurvo is built; the other forms when they are asked for.
-constexpr widening_table two_bits_doubled = make_widening_table(2, 2);
+constexpr const mode_facts& two_bit_mode = facts_of(4);
+static_assert(two_bit_mode.bits_per_pixel == 2 && two_bit_mode.shown_across == 2);
+constexpr widening_table two_bits_doubled = make_widening_table(two_bit_mode, 2);
 static_assert(two_bits_doubled[0xE4][0] == 0xFA && two_bits_doubled[0xE4][1] == 0x50 &&
               two_bits_doubled[0xE4][2] == 0);
 
 }  // namespace
 
 std::array<rgb, 4> snapshot_colors(int16_t mode, snapshot_palette palette, int* colors) {
-    int count = 0;
-    std::array<rgb, 4> screen = mode_palette(mode, &count);
-    if (colors != nullptr) *colors = count;
-    if (palette == snapshot_palette::screen || count == 0) return screen;
-    if (mode == 4) return {paper, dark_cyan, dark_magenta, ink};
-    if (mode == 5) return {paper, dark_cyan, dark_red, ink};
-    return {paper, ink, ink, ink};
+    const mode_facts& facts = facts_of(mode);
+    if (colors != nullptr) *colors = facts.colors;
+    return palette == snapshot_palette::print ? facts.print_palette : facts.palette;
 }
 
-bool encode_snapshot(const uint8_t* frame, int16_t mode, snapshot_form form, png_bytes& out) {
+bool encode_snapshot(const uint8_t* frame, int16_t mode_number, snapshot_form form,
+                     png_bytes& out) {
     out = {};
-    int colors = 0;
-    const std::array<rgb, 4> palette = snapshot_colors(mode, form.palette, &colors);
-    if (colors == 0 || frame == nullptr) return false;
+    const mode_facts& mode = facts_of(mode_number);
+    if (!mode.graphics || frame == nullptr) return false;
+    const std::array<rgb, 4> palette = snapshot_colors(mode_number, form.palette, nullptr);
     const bool device = form.scale == device_pixels;
     if (!device && (form.scale < 1 || form.scale > largest_snapshot_scale)) return false;
 
-    // A device pixel is 640 / device_width display pixels wide and 2 tall:
-    // the screen shown at 640x400.
-    constexpr int device_rows = 200;
-    const int device_width = mode == 6 ? 640 : 320;
-    const int shown_width = 640 / device_width;
-    const int shown_height = 2;
+    // In display proportions a device pixel is the mode's shown_across by
+    // shown_down pixels of the screen shown at 640x400, times the scale.
+    const int device_rows = mode.height;
+    const int shown_width = mode.shown_across;
+    const int shown_height = mode.shown_down;
     const int across = device ? 1 : shown_width * form.scale;
     const int down = device ? 1 : shown_height * form.scale;
-    const int bit_depth = colors == 4 ? 2 : 1;
+    const int bit_depth = mode.bits_per_pixel;
 
-    png_picture picture{device_width * across, device_rows * down, bit_depth,
-                        std::span<const rgb>(palette.data(), static_cast<std::size_t>(colors))};
+    png_picture picture{
+        mode.width * across, device_rows * down, bit_depth,
+        std::span<const rgb>(palette.data(), static_cast<std::size_t>(mode.colors))};
     if (device) {
         // Pixels per unit are inverse to the pixel's size: a pixel twice as
         // tall as wide has two across for one down.
@@ -113,17 +106,18 @@ bool encode_snapshot(const uint8_t* frame, int16_t mode, snapshot_form form, png
         // written over its unused end: the rows have widest bytes to spare.
         std::unique_ptr<widening_table> made;
         const widening_table* table = &two_bits_doubled;
-        if (bit_depth != 2 || across != 2) {
-            made = std::make_unique<widening_table>(make_widening_table(bit_depth, across));
+        if (bit_depth != two_bit_mode.bits_per_pixel || across != 2) {
+            made = std::make_unique<widening_table>(make_widening_table(mode, across));
             table = made.get();
         }
         const auto step = static_cast<std::size_t>(across);
-        const std::size_t row_bytes = 80 * step;
-        widened.resize(device_rows * row_bytes + widest);
+        const int frame_row_bytes = mode.row_bytes();
+        const std::size_t row_bytes = static_cast<std::size_t>(frame_row_bytes) * step;
+        widened.resize(static_cast<std::size_t>(device_rows) * row_bytes + widest);
         for (int y = 0; y < device_rows; ++y) {
             const uint8_t* from = frame + row_offset(y);
             uint8_t* to = widened.data() + static_cast<std::size_t>(y) * row_bytes;
-            for (int b = 0; b < 80; ++b, to += step)
+            for (int b = 0; b < frame_row_bytes; ++b, to += step)
                 std::memcpy(to, (*table)[from[b]].data(), widest);
         }
         for (std::size_t y = 0; y < rows.size(); ++y)

@@ -7,14 +7,17 @@
 #include <iterator>
 
 #include "platform/font.h"
+#include "platform/modes.h"
 #include "platform/vector_picture.h"
 
 namespace platform {
 
 namespace {
 
+// The cells of the widest screen: 25 rows of at most 80.
 constexpr int cell_rows = 25;
-constexpr int widest_cells = 80;
+constexpr int widest_cells = widest_text_columns();
+static_assert(facts_of(4).height / 8 == cell_rows && facts_of(6).height / 8 == cell_rows);
 
 // Lower-cases ASCII, for comparing endings.
 bool ends_with_folded(std::string_view name, std::string_view ending) {
@@ -165,13 +168,16 @@ bool names_other_picture_format(std::string_view name) {
 
 bool make_scene(const display_list& list, int16_t mode, snapshot_palette palette,
                 vector_scene& scene) {
-    int colours = 0;
     scene = vector_scene{};
+    const mode_facts& facts = facts_of(mode);
+    if (!facts.graphics) return false;
     scene.shape_of.fill(-1);
-    scene.colours = snapshot_colors(mode, palette, &colours);
-    if (colours == 0) return false;
-    scene.device_width = mode == 6 ? 640 : 320;
-    const int columns = scene.device_width / 8;
+    scene.colours = snapshot_colors(mode, palette, nullptr);
+    scene.device_width = facts.width;
+    scene.device_height = facts.height;
+    scene.shown_across = facts.shown_across;
+    scene.shown_down = facts.shown_down;
+    const int columns = facts.text_columns;
     scene_maker maker(scene);
     for (const drawn_item& item : list.items) {
         const int lifted = list.lifted(item);
@@ -195,16 +201,20 @@ bool make_scene(const display_list& list, int16_t mode, snapshot_palette palette
 
 bool page_of(const vector_scene& scene, snapshot_form form, picture_format format,
              page_size& page) {
-    double px_wide = 0;
+    // The display is the device's pixels shown_across by shown_down units
+    // each; at the device scale a device pixel is one px wide.
+    const double display_width = scene.device_width * scene.shown_across;
+    const double display_height = scene.device_height * scene.shown_down;
+    double px_a_unit = 0;
     if (form.scale == device_pixels)
-        px_wide = scene.device_width;
+        px_a_unit = 1.0 / scene.shown_across;
     else if (form.scale >= 1 && form.scale <= largest_snapshot_scale)
-        px_wide = 640.0 * form.scale;
+        px_a_unit = form.scale;
     else
         return false;
     // 96 px an inch, 72 pt.
     const double unit = format == picture_format::pdf ? 0.75 : 1.0;
-    page = {px_wide * unit, px_wide * 400 / 640 * unit};
+    page = {display_width * px_a_unit * unit, display_height * px_a_unit * unit};
     return true;
 }
 

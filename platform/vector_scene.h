@@ -69,7 +69,10 @@ struct glyph_rectangles {
 glyph_rectangles rectangles_of(uint8_t code);
 
 struct vector_scene {
-    int device_width = 640;  // 320 or 640 pixels; 200 rows
+    // The mode's screen (modes.h): device pixels across and down, and how
+    // many units of the 640x400 display a device pixel is wide and tall.
+    int device_width = 640, device_height = 200;
+    int shown_across = 1, shown_down = 2;
     std::array<rgb, 4> colours{};
     std::vector<scene_run> runs;
     std::vector<scene_path> paths;

@@ -1,23 +1,20 @@
 // Showing the emulated screen to a person.
 //
 // The platform decodes video memory into pixels in one place
-// (current_screen) and hands the result to the attached view at the three
-// moments that matter: graphics mode starts, a key is awaited in graphics
-// mode, graphics mode ends. A view only shows what it is given and returns
-// the key the person pressed. With no view attached (the null view) a key
-// wait in graphics mode returns at once: nobody can answer a screen nobody
-// sees.
+// (current_screen) and hands the result to the attached view when a key is
+// awaited in graphics mode (await_key); it tells the view, without a
+// screen, when graphics mode starts (open) and ends (close). A view only
+// shows what it is given and returns the key the person pressed. With no view attached (the null
+// view) a key wait in graphics mode returns at once: nobody can answer a screen nobody sees.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+#include "platform/modes.h"
 
-struct rgb {
-    uint8_t r, g, b;
-};
+namespace platform {
 
 // A character cell in which the console has drawn nothing since the mode was
 // set.
@@ -42,9 +39,6 @@ struct screen_image {
 // Decodes the frame buffer of the current graphics mode. In text mode the
 // image is empty (width 0).
 screen_image current_screen();
-
-// The palette of graphics mode 4, 5 or 6.
-std::array<rgb, 4> mode_palette(int16_t mode, int* colors);
 
 struct view {
     const char* name;

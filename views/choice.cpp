@@ -5,12 +5,11 @@
 // terminal answers for, else nothing. What needs a display connection or an
 // answer from the terminal is found out when graphics mode starts, so that a
 // run that never enters graphics mode pays nothing for it.
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "host/files.h"
+#include "host/messages.h"
 #include "platform/view.h"
 #include "views/terminal_protocols.h"
 #include "views/terminal_session.h"
@@ -37,7 +36,7 @@ bool open_automatic(int16_t mode) {
         automatic.chosen = window_view();
         return true;
     }
-    if (::isatty(1)) {
+    if (host::is_terminal(host::standard_output())) {
         const view* terminal = best_terminal_view();
         if (terminal->open(mode)) {
             automatic.chosen = terminal;
@@ -62,7 +61,7 @@ const view* automatic_or_null() {
     // Nothing to show the screen on: the null view, decided without any
     // display connection or terminal query.
     const bool window_possible = window_view() != nullptr && display_server_named();
-    if (!window_possible && !::isatty(1)) return nullptr;
+    if (!window_possible && !host::is_terminal(host::standard_output())) return nullptr;
     return &automatic_view;
 }
 
@@ -74,19 +73,19 @@ const view* view_from_setting(const char* setting) {
     if (s == "none") return nullptr;
     if (s == "window") {
         if (window_view() != nullptr) return window_view();
-        platform::write_error("kurvo: this kurvo was built without the window view; using auto\n");
+        host::write_error("kurvo: this kurvo was built without the window view; using auto\n");
         return automatic_or_null();
     }
     for (const terminal_protocol& protocol : terminal_protocols)
         if (s == protocol.name) return terminal_view(protocol);
     // The value is shown as the other settings' values are, so that it
     // cannot drive the terminal.
-    platform::write_error("kurvo: unknown KURVO_DISPLAY value '" +
-                          platform::shown(s.substr(0, 200)) + "'; using auto\n");
+    host::write_error("kurvo: unknown KURVO_DISPLAY value '" + host::shown(s.substr(0, 200)) +
+                      "'; using auto\n");
     return automatic_or_null();
 }
 
-void reset_for_test() {
+void testing::reset() {
     reset_terminal_session();
     reset_window();
     automatic = automatic_choice{};

@@ -1,65 +1,26 @@
-// The kitty graphics encoder: the picture as an indexed PNG, in base64.
+// The kitty protocol: its answer read, the picture as an indexed PNG in
+// base64.
 #include "views/kitty.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <vector>
 
 #include "platform/png_writer.h"
+#include "views/image_encoding.h"
 
 namespace views {
 
-namespace {
-
-constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 |
-                           uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 |
-                           uint32_t{static_cast<uint8_t>(bytes[i + 2])};
-        for (int s = 18; s >= 0; s -= 6) out += base64_digits[(v >> s) & 63];
-    }
-    if (i < bytes.size()) {
-        const bool two = i + 1 < bytes.size();
-        const uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 |
-                           (two ? uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 : 0u);
-        out += base64_digits[(v >> 18) & 63];
-        out += base64_digits[(v >> 12) & 63];
-        out += two ? base64_digits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
+bool read_kitty_answer(const terminal_reply& reply, protocol_answer& answer) {
+    if (reply.kind != reply_kind::program_command || !reply.body.starts_with('G')) return false;
+    const size_t semi = reply.body.find(';');
+    if (semi != std::string_view::npos && reply.body.substr(semi + 1, 2) == "OK")
+        answer.shown = true;
+    return true;
 }
-
-}  // namespace
 
 std::string encode_kitty(const index_picture& picture, const std::array<platform::rgb, 4>& palette,
                          int colors) {
-    if (!picture_is_whole(picture)) return {};
-    colors = std::clamp(colors, 2, 4);
-    // The rows packed at 2 or 1 bits a pixel, every index kept inside the
-    // PNG's palette.
-    const int depth = colors > 2 ? 2 : 1;
-    const uint8_t top = static_cast<uint8_t>(colors - 1);
-    std::vector<uint8_t> index(
-        picture.index.begin(),
-        picture.index.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(picture.width) *
-                                                            static_cast<size_t>(picture.height)));
-    for (uint8_t& i : index) i = std::min<uint8_t>(i & 3, top);
-    const platform::packed_rows packed =
-        platform::pack_indices(index, picture.width, picture.height, depth);
     platform::png_bytes png;
-    const platform::png_picture image{
-        picture.width, picture.height, depth,
-        std::span<const platform::rgb>(palette.data(), static_cast<size_t>(colors)),
-        packed.rows.data()};
-    if (!platform::encode_indexed_png(image, png)) return {};
+    if (!indexed_png(picture, palette, colors, png)) return {};
     const std::string payload =
         base64(std::string_view(reinterpret_cast<const char*>(png.data.get()), png.size));
 

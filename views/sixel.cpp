@@ -1,4 +1,4 @@
-// The sixel encoder.
+// The sixel protocol: its answers read, and the encoder.
 #include "views/sixel.h"
 
 #include <algorithm>
@@ -9,6 +9,28 @@
 #include "views/terminal_text.h"
 
 namespace views {
+
+bool read_sixel_answer(const terminal_reply& reply, protocol_answer& answer) {
+    if (reply.kind != reply_kind::control_sequence || !reply.private_marker) return false;
+    const std::vector<int>& p = reply.parameters;
+    if (reply.final == 'c') {
+        // The device attributes, read here for what they name and taken as
+        // an answer by the common reading: the first parameter is the
+        // terminal class, the rest are the features.
+        for (size_t i = 1; i < p.size(); ++i)
+            if (p[i] == 4) answer.shown = true;
+        return false;
+    }
+    if (reply.final != 'S') return false;
+    // Sixel geometry (2), read successfully (0): width ; height.
+    if (p.size() == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 && p[3] > 0)
+        answer.largest = {p[2], p[3]};
+    return true;
+}
+
+size2 largest_sixel_image(const protocol_answer& answer) {
+    return answer.largest.width > 0 ? answer.largest : size2{1000, 1000};
+}
 
 std::string encode_sixel(const index_picture& picture, const std::array<platform::rgb, 4>& palette,
                          int colors) {

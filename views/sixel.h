@@ -1,13 +1,31 @@
-// The sixel protocol's picture: a DEC sixel image.
+// The sixel protocol: its query, the reading of its answers and its
+// picture, a DEC sixel image.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/view.h"
+#include "views/fitting.h"
 #include "views/index_picture.h"
+#include "views/terminal_answers.h"
 
 namespace views {
+
+// The largest sixel image the terminal shows (XTSMGRAPHICS, CSI ? 2 ; 1 S:
+// sixel geometry, read), answered CSI ? 2 ; 0 ; width ; height S. xterm
+// shows nothing at all of a larger one.
+constexpr std::string_view sixel_size_query = "\x1b[?2;1S";
+
+// Takes the answers to XTSMGRAPHICS (CSI ? ... S), noting the largest image
+// from a successful geometry answer; the terminal shows sixel images when
+// its device attributes name feature 4, sixel graphics.
+bool read_sixel_answer(const terminal_reply& reply, protocol_answer& answer);
+
+// The largest sixel image the terminal shows: as answered, else xterm's own
+// limit (maxGraphicSize), 1000 by 1000.
+size2 largest_sixel_image(const protocol_answer& answer);
 
 // A sixel image of the picture: colour register i holds palette entry i of
 // the first colors entries, every pixel is painted by exactly one register,

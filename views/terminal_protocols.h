@@ -4,8 +4,12 @@
 // The table is read by the terminal session (how a picture is laid out and
 // encoded, how the terminal is put back), by the automatic choice (what to
 // ask the terminal, which answer names a protocol, the rows in order of
-// preference) and by the KURVO_DISPLAY setting (a row's name is its word).
-// A new protocol is one row here and one encoder file beside the others.
+// preference), by the reading of the terminal's answers (each row's reader)
+// and by the KURVO_DISPLAY setting (a row's name is its word). A new
+// protocol is one row here and one file beside the others (kitty.h,
+// sixel.h, text_view.h) with its query, the reader of its answers and its
+// encoder; the common reading of the answers (terminal_answers.h) and the
+// shared encodings (image_encoding.h) serve it as they are.
 #pragma once
 
 #include <array>
@@ -18,6 +22,7 @@
 #include "views/kitty.h"
 #include "views/sixel.h"
 #include "views/terminal_answers.h"
+#include "views/terminal_text.h"
 #include "views/text_view.h"
 
 namespace views {
@@ -44,8 +49,9 @@ struct terminal_picture {
     int columns, rows;  // the terminal's size in cells
 };
 
-// The largest image a terminal shows at all, in its pixels.
-using image_limit = size2 (*)(const terminal_answers& answers);
+// The largest image a terminal shows at all, in its pixels, from what the
+// answers said about the protocol.
+using image_limit = size2 (*)(const protocol_answer& answer);
 
 struct terminal_protocol {
     const char* name;  // the KURVO_DISPLAY word, and the view's name
@@ -60,34 +66,19 @@ struct terminal_protocol {
     // Sent whenever the row is to draw, or may be chosen to: what the
     // terminal answers limits the picture.
     std::string_view limits_query{};
+    // Takes the replies that answer the row's queries (terminal_answers.h);
+    // nullptr when it has none.
+    answer_reader read_answer = nullptr;
     image_limit largest = nullptr;  // images: nullptr when only the session's bounds apply
     // Whether the terminal TERM names has the row's symbols; nullptr when
     // all have. A view with the row draws with the next one where not.
     bool (*shown_by)(std::string_view term) = nullptr;
-    // Whether the terminal's answers name this protocol.
-    bool (*answered)(const terminal_answers& answers);
+    // Whether what the terminal's answers said about the row names it.
+    bool (*answered)(const protocol_answer& answer);
     std::string (*encode)(const terminal_picture& picture);
     // Puts the terminal back on every way out, from a signal handler too.
     const char* restore;
 };
-
-// Putting the terminal back: colours, the screen cleared (a terminal that
-// ignores the alternate screen would keep the picture), cursor, the normal
-// screen. A signal may cut a picture off in the middle of a sixel or kitty
-// string, which would swallow what follows; the string terminator first
-// ends it (and is ignored where no string is open). Kitty's images also go.
-inline constexpr char restore_normal[] = "\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
-inline constexpr char restore_kitty[] =
-    "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
-static_assert(
-    [] {
-        const std::string_view kitty = restore_kitty, normal = restore_normal,
-                               remove = kitty_remove_images;
-        return kitty.substr(0, 2) == normal.substr(0, 2) &&
-               kitty.substr(2, remove.size()) == remove &&
-               kitty.substr(2 + remove.size()) == normal.substr(2);
-    }(),
-    "restore_kitty is restore_normal with kitty_remove_images after the string terminator");
 
 // The text view with its symbols, as a row's encoder.
 template <text_symbols symbols>
@@ -97,6 +88,11 @@ std::string encode_text(const terminal_picture& p) {
                             symbols, p.truecolor);
 }
 
+// A protocol the answers name when they say it is shown.
+constexpr bool said_shown(const protocol_answer& answer) { return answer.shown; }
+// A protocol every terminal shows.
+constexpr bool always_shown(const protocol_answer&) { return true; }
+
 // In order of preference: the automatic choice takes the first row the
 // terminal's answers name.
 inline constexpr std::array terminal_protocols{
@@ -105,7 +101,8 @@ inline constexpr std::array terminal_protocols{
         .kind = picture_kind::image,
         .query = kitty_graphics_query,
         .multiplexers_misread_query = true,
-        .answered = [](const terminal_answers& a) { return a.kitty; },
+        .read_answer = read_kitty_answer,
+        .answered = said_shown,
         .encode =
             [](const terminal_picture& p) {
                 return encode_kitty(p.picture, p.screen.palette, p.screen.colors);
@@ -116,12 +113,9 @@ inline constexpr std::array terminal_protocols{
         .name = "sixel",
         .kind = picture_kind::image,
         .limits_query = sixel_size_query,
-        // xterm's own limit (maxGraphicSize) when the terminal does not say.
-        .largest =
-            [](const terminal_answers& a) {
-                return a.sixel_width > 0 ? size2{a.sixel_width, a.sixel_height} : size2{1000, 1000};
-            },
-        .answered = [](const terminal_answers& a) { return a.sixel; },
+        .read_answer = read_sixel_answer,
+        .largest = largest_sixel_image,
+        .answered = said_shown,
         .encode =
             [](const terminal_picture& p) {
                 return encode_sixel(p.picture, p.screen.palette, p.screen.colors);
@@ -132,9 +126,8 @@ inline constexpr std::array terminal_protocols{
         .name = "blocks",
         .kind = picture_kind::characters,
         .cell = symbol_cell(text_symbols::braille),
-        // The Linux console's fonts have no Braille patterns.
-        .shown_by = [](std::string_view term) { return term != "linux"; },
-        .answered = [](const terminal_answers&) { return true; },
+        .shown_by = braille_shown_by,
+        .answered = always_shown,
         .encode = encode_text<text_symbols::braille>,
         .restore = restore_normal,
     },
@@ -142,20 +135,43 @@ inline constexpr std::array terminal_protocols{
         .name = "halfblocks",
         .kind = picture_kind::characters,
         .cell = symbol_cell(text_symbols::half_blocks),
-        .answered = [](const terminal_answers&) { return true; },
+        .answered = always_shown,
         .encode = encode_text<text_symbols::half_blocks>,
         .restore = restore_normal,
     },
 };
 
 // Every terminal can show the last row, whatever it answered or is named.
-static_assert(terminal_protocols.back().answered(terminal_answers{}));
+static_assert(terminal_protocols.back().answered(protocol_answer{}));
 static_assert(terminal_protocols.back().shown_by == nullptr);
+static_assert(terminal_protocols.size() <= max_terminal_protocols);
+
+// The rows' readers, in the table's order.
+inline constexpr auto protocol_readers = [] {
+    std::array<answer_reader, terminal_protocols.size()> readers{};
+    for (size_t i = 0; i < readers.size(); ++i) readers[i] = terminal_protocols[i].read_answer;
+    return readers;
+}();
+
+// The terminal's answers in bytes, read with the rows' readers.
+inline terminal_answers parse_terminal_answers(std::string_view bytes) {
+    return parse_terminal_answers(bytes, protocol_readers);
+}
+// The length of the answer at the start of bytes, 0 when it is no answer.
+inline size_t terminal_answer_length(std::string_view bytes) {
+    return terminal_answer_length(bytes, protocol_readers);
+}
+
+// What the answers said about the protocol, a row of terminal_protocols.
+inline const protocol_answer& answer_about(const terminal_protocol& protocol,
+                                           const terminal_answers& answers) {
+    return answers.protocols[static_cast<size_t>(&protocol - terminal_protocols.data())];
+}
 
 // The first protocol the answers name.
 inline const terminal_protocol& protocol_answered(const terminal_answers& answers) {
     for (const terminal_protocol& p : terminal_protocols)
-        if (p.answered(answers)) return p;
+        if (p.answered(answer_about(p, answers))) return p;
     return terminal_protocols.back();
 }
 

@@ -2,16 +2,8 @@
 // start of graphics mode to its end.
 #include "views/terminal_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,33 +11,34 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/posix_io.h"
+#include "host/files.h"
+#include "host/messages.h"
+#include "host/signals.h"
+#include "host/terminal.h"
 #include "views/fitting.h"
 #include "views/terminal_text.h"
 
 namespace views {
 
+using host::terminal_size;
+using host::write_all;
 using platform::screen_image;
-using platform::write_all;
 
 namespace {
 
 // The terminal as the session found it, what it needs to put it back, and
 // how it draws. The restorer may run in a signal handler, so it only reads
-// these and calls write and tcsetattr.
+// these, writes, and gives the terminal's mode back (the host keeps how it
+// was: host::hold_terminal).
 struct terminal_session {
-    int in_fd = -1;   // where keys and answers are read
-    int out_fd = -1;  // where pictures are written
-    int tty_fd = -1;  // /dev/tty when the session opened it
-    struct termios saved {};
-    struct termios raw {};  // how the session wants it
-    bool saved_valid = false;
+    host::file in;   // where keys and answers are read
+    host::file out;  // where pictures are written
+    host::file tty;  // the controlling terminal when the session opened it
     const char* restore_text = "";
-    volatile std::sig_atomic_t active = 0;
+    host::signal_flag active = 0;
     // Given back while the program is stopped; to be drawn again once taken.
-    volatile std::sig_atomic_t suspended = 0;
-    volatile std::sig_atomic_t redraw = 0;
+    host::signal_flag suspended = 0;
+    host::signal_flag redraw = 0;
     const terminal_protocol* protocol = &terminal_protocols.back();
     terminal_answers answers;  // to the queries sent when the session opened
     bool truecolor = true;
@@ -63,8 +56,8 @@ constexpr char take_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 void restore_terminal() {
     if (!session.active) return;
     session.active = 0;
-    (void)write_all(session.out_fd, session.restore_text, std::strlen(session.restore_text));
-    if (session.saved_valid) ::tcsetattr(session.in_fd, TCSANOW, &session.saved);
+    (void)write_all(session.out, session.restore_text, std::strlen(session.restore_text));
+    host::give_terminal_back(host::terminal_holder::view);
 }
 
 // The program is stopped from outside: the terminal is the shell's until
@@ -80,17 +73,18 @@ void give_terminal_back() {
 // the terminal to the shell (touching it would stop the program again) until
 // it is brought to the foreground: by a continue, or as the key wait finds.
 void take_terminal_again() {
-    if (!session.suspended || ::tcgetpgrp(session.in_fd) != ::getpgrp()) return;
+    if (!session.suspended || !host::in_foreground(session.in)) return;
     session.suspended = 0;
-    if (session.saved_valid) ::tcsetattr(session.in_fd, TCSANOW, &session.raw);
-    (void)write_all(session.out_fd, take_screen);
+    host::take_terminal_again(host::terminal_holder::view);
+    (void)write_all(session.out, take_screen);
     session.active = 1;
     session.redraw = 1;
 }
 
-void release_fds() {
-    if (session.tty_fd >= 0) ::close(session.tty_fd);
-    session.tty_fd = session.in_fd = session.out_fd = -1;
+void release_files() {
+    host::release_terminal(host::terminal_holder::view);
+    host::close(session.tty);
+    session.in = session.out = host::file{};
 }
 
 // Whether the program runs inside tmux or GNU screen: they say so in the
@@ -121,7 +115,7 @@ terminal_answers ask_terminal(const terminal_protocol* given, bool size_query) {
     }
     if (size_query) query += text_area_pixels_query;
     query += device_attributes_query;
-    write_all(session.out_fd, query);
+    write_all(session.out, query);
 
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(150);
@@ -131,14 +125,11 @@ terminal_answers ask_terminal(const terminal_protocol* given, bool size_query) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) break;
-        struct pollfd p {
-            session.in_fd, POLLIN, 0
-        };
-        const int r = ::poll(&p, 1, static_cast<int>(left));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0 || (p.revents & POLLIN) == 0) break;
+        const host::input_wait w = host::wait_for_input(session.in, static_cast<int>(left));
+        if (w == host::input_wait::interrupted) continue;
+        if (w != host::input_wait::ready) break;
         char buf[256];
-        const ssize_t n = ::read(session.in_fd, buf, sizeof buf);
+        const long n = host::read(session.in, buf, sizeof buf);
         if (n <= 0) break;
         answers.append(buf, static_cast<size_t>(n));
         a = parse_terminal_answers(answers);
@@ -146,22 +137,7 @@ terminal_answers ask_terminal(const terminal_protocol* given, bool size_query) {
     return a;
 }
 
-struct terminal_size {
-    int columns = 80, rows = 24, pixel_width = 0, pixel_height = 0;
-    bool operator==(const terminal_size&) const = default;
-};
-
-terminal_size current_terminal_size() {
-    terminal_size s;
-    struct winsize ws {};
-    if (::ioctl(session.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        s.columns = ws.ws_col;
-        s.rows = ws.ws_row;
-        s.pixel_width = ws.ws_xpixel;
-        s.pixel_height = ws.ws_ypixel;
-    }
-    return s;
-}
+terminal_size current_terminal_size() { return host::size_of_terminal(session.out); }
 
 // The size of a character cell in pixels: from the window size where the
 // terminal reports it, else from its answer, else a common 8 by 16.
@@ -209,7 +185,8 @@ picture_layout image_layout(const screen_image& screen, const terminal_size& s) 
     const int rows = std::max(1, s.rows - 1);
     size2 largest{max_image_width, max_image_height};
     if (session.protocol->largest != nullptr) {
-        const size2 limit = session.protocol->largest(session.answers);
+        const size2 limit =
+            session.protocol->largest(answer_about(*session.protocol, session.answers));
         largest = {std::clamp(limit.width, 1, max_image_width),
                    std::clamp(limit.height, 1, max_image_height)};
     }
@@ -249,43 +226,37 @@ std::string picture_text(const screen_image& screen, const terminal_size& s) {
 // name when protocol is nullptr.
 bool open_terminal(const terminal_protocol* protocol) {
     if (session.active) restore_terminal();
-    release_fds();
-    session.tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    session.out_fd = ::isatty(1) ? 1 : session.tty_fd;
-    session.in_fd = session.tty_fd >= 0 ? session.tty_fd : (::isatty(0) ? 0 : -1);
-    if (session.out_fd < 0 || session.in_fd < 0) {
-        platform::write_error("kurvo: there is no terminal to show the screen in\n");
-        release_fds();
+    release_files();
+    int error = 0;
+    session.tty = host::open_controlling_terminal(host::access::read_write, error);
+    session.out =
+        host::is_terminal(host::standard_output()) ? host::standard_output() : session.tty;
+    session.in = session.tty.is_open()                       ? session.tty
+                 : host::is_terminal(host::standard_input()) ? host::standard_input()
+                                                             : host::file{};
+    if (!session.out.is_open() || !session.in.is_open()) {
+        host::write_error("kurvo: there is no terminal to show the screen in\n");
+        release_files();
         return false;
     }
 
     // The restorer is in place and armed before anything changes, so that a
-    // signal at any moment finds the terminal restorable. The platform
-    // empties its list of restorers whenever it has run them, so each open
+    // signal at any moment finds the terminal restorable. The host empties
+    // its list of restorers whenever it has run them, so each open
     // registers again (a second registration is ignored).
-    session.saved_valid = ::tcgetattr(session.in_fd, &session.saved) == 0;
     session.restore_text = restore_normal;
-    platform::add_terminal_restorer(restore_terminal);
+    host::add_terminal_restorer(restore_terminal);
     session.suspended = 0;
     session.active = 1;
-    platform::set_terminal_suspenders(give_terminal_back, take_terminal_again);
+    host::set_terminal_suspenders(give_terminal_back, take_terminal_again);
 
     // Keys without Enter and without echo; Enter arrives as a carriage
     // return, as on the PC. Ctrl-C still interrupts (and the restorer puts
     // the terminal back); quitting is off, and Ctrl-Z is a key, as on the PC
-    // (a stop sent from outside gives the terminal back first).
-    if (session.saved_valid) {
-        struct termios& raw = session.raw;
-        raw = session.saved;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-        ::tcsetattr(session.in_fd, TCSANOW, &raw);
-    }
-    write_all(session.out_fd, take_screen);
+    // (a stop sent from outside gives the terminal back first). A terminal
+    // whose mode cannot be read is drawn on as it is.
+    host::hold_terminal(host::terminal_holder::view, session.in, host::key_mode::raw_keys);
+    write_all(session.out, take_screen);
 
     // An image is sized in pixels: a terminal that does not report its
     // size in pixels is asked for it. The answers hold for the session:
@@ -318,30 +289,27 @@ bool open_terminal(const terminal_protocol* protocol) {
 int await_terminal_key(const screen_image& screen) {
     if (!session.active && !session.suspended) return -1;
     terminal_size shown = current_terminal_size();
-    if (session.active) write_all(session.out_fd, picture_text(screen, shown));
+    if (session.active) write_all(session.out, picture_text(screen, shown));
     for (;;) {
         // Wake now and then to redraw when the terminal has been resized,
         // and at once when it has been taken again after a stop; nothing is
         // drawn while it is given back.
-        struct pollfd p {
-            session.in_fd, POLLIN, 0
-        };
-        const int r = ::poll(&p, 1, 200);
-        if (r < 0 && errno != EINTR) return -1;
-        if (r <= 0) {
+        const host::input_wait w = host::wait_for_input(session.in, 200);
+        if (w == host::input_wait::failed) return -1;
+        if (w == host::input_wait::timed_out || w == host::input_wait::interrupted) {
             if (session.suspended) take_terminal_again();
             const terminal_size now = current_terminal_size();
             if (session.active && (session.redraw || !(now == shown))) {
                 session.redraw = 0;
                 shown = now;
-                write_all(session.out_fd, picture_text(screen, shown));
+                write_all(session.out, picture_text(screen, shown));
             }
             continue;
         }
-        if ((p.revents & POLLIN) == 0) return -1;  // hung up
+        if (w == host::input_wait::hung_up) return -1;
         char buf[64];
-        const ssize_t n = ::read(session.in_fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = host::read(session.in, buf, sizeof buf);
+        if (n == host::read_interrupted) continue;
         if (n <= 0) return -1;
         // A query's late answer is no key.
         std::string_view got(buf, static_cast<size_t>(n));
@@ -353,10 +321,10 @@ int await_terminal_key(const screen_image& screen) {
 }
 
 void close_terminal() {
-    platform::set_terminal_suspenders(nullptr, nullptr);
+    host::set_terminal_suspenders(nullptr, nullptr);
     restore_terminal();
     session.suspended = 0;
-    release_fds();
+    release_files();
 }
 
 bool open_best(int16_t) { return open_terminal(nullptr); }

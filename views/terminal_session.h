@@ -12,7 +12,7 @@
 // answers to its queries. The terminal is put back as it was found when
 // graphics mode ends and on every other way out, its screen cleared first
 // for terminals that have no alternate screen: the session registers a
-// restorer with the platform, which also runs on the signals that end the
+// restorer with the host, which also runs on the signals that end the
 // program. Stopped from outside (SIGTSTP), the session gives the terminal
 // back until the program is continued in the foreground, then takes it again
 // and draws the picture again; Ctrl-Z typed at the key wait is a key.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/view.h"
 #include "views/fitting.h"
@@ -31,6 +32,10 @@ enum class text_symbols {
 constexpr cell_pixels symbol_cell(text_symbols symbols) {
     return symbols == text_symbols::braille ? cell_pixels{2, 4} : cell_pixels{1, 2};
 }
+
+// Whether the terminal TERM names has the Braille patterns: the Linux
+// console's fonts have none.
+constexpr bool braille_shown_by(std::string_view term) { return term != "linux"; }
 
 // Where the text view's picture goes in the terminal.
 struct text_view_layout {

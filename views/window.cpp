@@ -30,16 +30,16 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 
 #define SDL_MAIN_HANDLED
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "host/library.h"
+#include "host/messages.h"
+#include "host/signals.h"
 #include "views/fitting.h"
 
 namespace views {
@@ -73,8 +73,8 @@ struct sdl_library {
 sdl_library sdl;
 
 template <typename F>
-bool look_up(void* library, const char* name, F& f) {
-    f = reinterpret_cast<F>(::dlsym(library, name));
+bool look_up(host::library library, const char* name, F& f) {
+    f = reinterpret_cast<F>(host::library_function(library, name));
     return f != nullptr;
 }
 
@@ -84,11 +84,11 @@ bool look_up(void* library, const char* name, F& f) {
 // (a bus connection among it) would then be lost rather than freed. A
 // second window starts nothing again.
 // On failure, why is in reason.
-bool load_sdl(const char*& reason) {
+bool load_sdl(std::string& reason) {
     if (sdl.loaded) return true;
-    void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        reason = "SDL2 (libSDL2-2.0.so.0) could not be loaded";
+    const host::library library = host::load_library(host::sdl2_library_file());
+    if (!library.is_loaded()) {
+        reason = std::string("SDL2 (") + host::sdl2_library_file() + ") could not be loaded";
         return false;
     }
     const bool all = look_up(library, "SDL_SetHint", sdl.set_hint) &&
@@ -123,7 +123,7 @@ window_state win;
 
 // Why no window opened, on standard error when the caller wants it said.
 void report_failure(bool report, std::string_view reason) {
-    if (report) platform::write_error("kurvo: cannot open a window: " + std::string(reason) + "\n");
+    if (report) host::write_error("kurvo: cannot open a window: " + std::string(reason) + "\n");
 }
 
 // SDL's own words for what failed last.
@@ -192,7 +192,7 @@ void close_window() {
 
 bool open_window(int16_t mode, bool report) {
     close_window();  // a window still open from an earlier graphics mode
-    const char* reason = nullptr;
+    std::string reason;
     if (!display_server_named()) {
         report_failure(report, "no display server (DISPLAY and WAYLAND_DISPLAY are not set)");
         return false;
@@ -230,10 +230,11 @@ bool open_window(int16_t mode, bool report) {
     }
 
     // The screen of the mode about to be shown, blank until the first wait.
+    const platform::mode_facts& facts = platform::facts_of(mode);
     screen_image blank;
-    blank.width = mode == 6 ? 640 : 320;
-    blank.height = 200;
-    blank.colors = mode == 6 ? 2 : 4;
+    blank.width = facts.width;
+    blank.height = facts.height;
+    blank.colors = facts.colors;
     blank.index.assign(static_cast<size_t>(blank.width) * blank.height, 0);
 
     // The largest whole scale (at most 4) that fits three quarters of the
@@ -281,7 +282,7 @@ int await_window_key(const screen_image& screen) {
             // Ctrl-C in the window interrupts the program as in the
             // terminal.
             if (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL) != 0)
-                std::raise(SIGINT);
+                host::interrupt_program();
             const int key = pc_key(e.key.keysym);
             if (key != -2) return key;
             break;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/messages.h"
 #include "tests/app/input_harness.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST_F(read_data_test, a_line_that_is_not_its_numbers_earns_a_note_beside_the_co
     EXPECT_EQ(s.x_values[1], 1.0);
     EXPECT_EQ(s.y_values[1], 0.0);
     EXPECT_EQ(platform::testing::take_console_output(), "");
-    const std::string notes = platform::testing::take_notes();
+    const std::string notes = host::testing::take_notes();
     EXPECT_EQ(notes.rfind("kurvo: standard input:1: \"x;y\" is not two numbers", 0), 0u) << notes;
     EXPECT_NE(notes.find("kurvo: standard input:2: \"1;2\" is not two numbers; read as the point "
                          "(1, 0); for fields separated by ';'"),

@@ -25,7 +25,7 @@ namespace input_test {
 class input_fixture : public ::testing::Test {
 protected:
     void SetUp() override { start_over(); }
-    void TearDown() override { app::reset_for_test(); }
+    void TearDown() override { app::testing::reset(); }
 
     // A clean platform and record within one test, for the next case of a
     // table; the standard input reads data.

@@ -57,7 +57,7 @@ protected:
         lines.clear();
         texts.clear();
     }
-    void TearDown() override { app::reset_for_test(); }
+    void TearDown() override { app::testing::reset(); }
 
     // The display in the mode graphics selects ("4" or "5" for 320 pixels,
     // "" for 640), NDC space as the program sets it, the viewport, the axes

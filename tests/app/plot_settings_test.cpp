@@ -43,7 +43,7 @@ TEST_F(app_reset_test, puts_both_axis_records_back) {
     ASSERT_EQ(app::x_axis.log, 1);
     ASSERT_EQ(app::x_axis.n_major, 3);
     ASSERT_GT(app::y_axis.n_major, 1);
-    app::reset_for_test();
+    app::testing::reset();
     expect_at_start(app::x_axis, "x_axis");
     expect_at_start(app::y_axis, "y_axis");
 }
@@ -84,7 +84,7 @@ TEST_F(app_reset_test, puts_the_settings_record_back) {
     const app::plot_settings& s = app::settings;
     for (const auto& f : changed_reals) ASSERT_NE(s.*f.member, start.*f.member) << f.name;
     for (const auto& f : changed_counts) ASSERT_NE(s.*f.member, start.*f.member) << f.name;
-    app::reset_for_test();
+    app::testing::reset();
     for (const auto& f : changed_reals) EXPECT_EQ(s.*f.member, start.*f.member) << f.name;
     for (const auto& f : changed_counts) EXPECT_EQ(s.*f.member, start.*f.member) << f.name;
     EXPECT_STREQ(s.title, start.title);
@@ -98,7 +98,7 @@ TEST_F(app_reset_test, puts_the_settings_record_back) {
 TEST_F(app_reset_test, lifts_the_heap_limit_and_takes_a_new_title_buffer) {
     leave_a_run_behind();
     EXPECT_EQ(app::take_heap(8), nullptr);
-    app::reset_for_test();
+    app::testing::reset();
     void* block = app::take_heap(8);
     EXPECT_NE(block, nullptr);
     std::free(block);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/device.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 #include "tests/driver/driver_fixture.h"
 
@@ -146,8 +147,10 @@ TEST_P(start_test, chooses_the_mode_and_fills_in_its_fields) {
     EXPECT_EQ(device.draw_line, four_colours ? &driver::draw_2bit : &driver::draw_1bit);
     EXPECT_EQ(device.erase_line, four_colours ? &driver::erase_2bit : &driver::erase_1bit);
     EXPECT_EQ(device.dev_max_color, four_colours ? 3 : 0);
-    EXPECT_EQ(device.dev_width, four_colours ? 320 : 640);
-    EXPECT_EQ(device.dev_text_cols, four_colours ? 40 : 80);
+    // The record's screen is the mode's.
+    const platform::mode_facts& facts = platform::facts_of(c.mode);
+    EXPECT_EQ(device.dev_width, facts.width);
+    EXPECT_EQ(device.dev_text_cols, facts.text_columns);
     // Untouched by start-up.
     EXPECT_EQ(device.dev_color, 3);
     EXPECT_EQ(device.dev_color_bits, 0xC0);
@@ -273,7 +276,7 @@ class colour_test : public driver_fixture {};
 
 TEST_F(colour_test, set_color_ands_the_index_with_the_highest_colour) {
     for (const auto& c : color_cases) {
-        driver::reset_for_test();
+        driver::testing::reset();
         start_with_graphics(c.graphics);
         driver::set_color(c.index);
         EXPECT_EQ(device.dev_color, c.color) << "mode " << c.graphics << " index " << c.index;
@@ -300,7 +303,7 @@ const intensity_case intensity_cases[] = {
 
 TEST_F(colour_test, set_intensity_picks_the_colour_of_the_level) {
     for (const auto& c : intensity_cases) {
-        driver::reset_for_test();
+        driver::testing::reset();
         start_with_graphics(c.graphics);
         driver::set_intensity(c.intensity);
         EXPECT_EQ(device.dev_color, c.color)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/device.h"
+#include "host/process.h"
 #include "platform/pc.h"
 
 namespace driver_test {
@@ -15,8 +16,9 @@ namespace driver_test {
 class driver_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        host::testing::reset();
         platform::testing::reset();
-        driver::reset_for_test();
+        driver::testing::reset();
     }
 
     // Sets the environment block to these entries.

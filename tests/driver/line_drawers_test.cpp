@@ -14,6 +14,7 @@
 
 #include "driver/device.h"
 #include "platform/display_list.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/driver/line_reference.h"
@@ -25,15 +26,15 @@ using driver_test::frame;
 struct drawer_kind {
     const char* name;
     const char* graphics;  // the value of GRAPHICS that installs it
-    int pixel_bits;
+    int16_t mode;          // the mode it sets
     bool erase;
 };
 
 constexpr drawer_kind drawer_kinds[] = {
-    {"draw_2bit", "4", 2, false},
-    {"erase_2bit", "5", 2, true},
-    {"draw_1bit", "", 1, false},
-    {"erase_1bit", "6", 1, true},
+    {"draw_2bit", "4", 4, false},
+    {"erase_2bit", "5", 5, true},
+    {"draw_1bit", "", 6, false},
+    {"erase_1bit", "6", 6, true},
 };
 
 class drawer_test : public driver_test::driver_fixture,
@@ -44,7 +45,8 @@ protected:
         start_with_graphics(GetParam().graphics);
     }
 
-    static int bits() { return GetParam().pixel_bits; }
+    static int16_t mode() { return GetParam().mode; }
+    static int bits() { return platform::facts_of(mode()).bits_per_pixel; }
 
     // The colours a drawer of this kind can be asked for; the 1-bit ones
     // ignore the colour.
@@ -62,7 +64,7 @@ protected:
 
     // The frame buffer as a picture.
     static frame screen() {
-        frame f{bits()};
+        frame f{mode()};
         std::memcpy(f.bytes.data(), platform::frame_buffer(), f.bytes.size());
         return f;
     }
@@ -71,7 +73,7 @@ protected:
     // for a drawer, random bytes for an eraser.
     frame begin_picture() {
         if (background.bytes.empty()) {
-            background = frame{bits()};
+            background = frame{mode()};
             if (GetParam().erase) {
                 std::uniform_int_distribution<int> random_byte{0, 255};
                 for (auto& b : background.bytes) b = static_cast<uint8_t>(random_byte(rng));
@@ -101,11 +103,11 @@ protected:
     }
 
     std::mt19937 rng{20240607};
-    frame background{0, {}};
+    frame background{0, {}};  // no bytes: not made yet
 };
 
 TEST_P(drawer_test, random_lines_on_the_screen_match_the_reference) {
-    const int width = frame{bits()}.width();
+    const int width = frame{mode()}.width();
     std::uniform_int_distribution<int32_t> x(0, width - 1), y(0, 199);
     for (int16_t color : colors()) {
         for (int i = 0; i < 300; ++i) {
@@ -132,7 +134,7 @@ TEST_P(drawer_test, short_lines_in_every_direction_match_the_reference) {
 }
 
 TEST_P(drawer_test, lines_along_the_screen_edges_match_the_reference) {
-    const int w = frame{bits()}.width();
+    const int w = frame{mode()}.width();
     const int16_t color = colors().back();
     struct edge_line {
         int32_t x1, y1, x2, y2;
@@ -148,7 +150,7 @@ TEST_P(drawer_test, lines_along_the_screen_edges_match_the_reference) {
 // written (the sanitizer build watches the buffer's bounds), and the pixels
 // that land on the screen are exactly those of the unbounded line.
 TEST_P(drawer_test, lines_with_ends_off_the_screen_set_only_their_on_screen_pixels) {
-    const int w = frame{bits()}.width();
+    const int w = frame{mode()}.width();
     const int16_t color = colors().back();
     constexpr int32_t lo = std::numeric_limits<int16_t>::min(),
                       hi = std::numeric_limits<int16_t>::max();
@@ -178,7 +180,7 @@ TEST_P(drawer_test, lines_with_ends_off_the_screen_set_only_their_on_screen_pixe
 // reported once: its ends as given, its pen, and its first and last pixel
 // on the screen, named from the (x1, y1) end; a line with none is not.
 TEST_P(drawer_test, lines_reach_the_display_list_with_their_first_and_last_pixel_on_the_screen) {
-    const int w = frame{bits()}.width();
+    const int w = frame{mode()}.width();
     const int16_t color = colors().back();
     driver::set_color(color);
     platform::testing::keep_display_list(true);
@@ -229,13 +231,13 @@ protected:
     }
 
     static std::string picture(int w, int h) {
-        frame f{2};
+        frame f{4};
         std::memcpy(f.bytes.data(), platform::frame_buffer(), f.bytes.size());
         return f.picture(0, 0, w, h);
     }
 
     static int pixel(int x, int y) {
-        frame f{2};
+        frame f{4};
         std::memcpy(f.bytes.data(), platform::frame_buffer(), f.bytes.size());
         return f.get(x, y);
     }
@@ -358,7 +360,7 @@ TEST_F(one_bit_test, drawer_lights_pixels_in_colour_0) {
     ASSERT_EQ(driver::device.dev_color, 0);
     driver::device.draw_line(0, 0, 11, 0);
     driver::device.draw_line(13, 1, 13, 1);
-    frame f{1};
+    frame f{6};
     std::memcpy(f.bytes.data(), platform::frame_buffer(), f.bytes.size());
     EXPECT_EQ(f.picture(0, 0, 16, 2),
               "############....\n"

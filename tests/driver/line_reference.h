@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/modes.h"
 #include "platform/pc.h"
 
 namespace driver_test {
@@ -53,41 +54,44 @@ inline std::vector<pixel> reference_line(int32_t x1, int32_t y1, int32_t x2, int
     return pixels;
 }
 
-// A frame buffer picture of one mode: 2 bits a pixel (320 wide) or 1 bit a
-// pixel (640 wide).
+// A frame buffer picture of one graphics mode: 2 bits a pixel (320 wide,
+// modes 4 and 5) or 1 bit a pixel (640 wide, mode 6), as the mode's facts
+// say.
 struct frame {
-    int pixel_bits;
+    int16_t mode;
     std::vector<uint8_t> bytes = std::vector<uint8_t>(platform::frame_buffer_size, 0);
 
-    int width() const { return pixel_bits == 2 ? 320 : 640; }
+    int pixel_bits() const { return platform::facts_of(mode).bits_per_pixel; }
+    int width() const { return platform::facts_of(mode).width; }
     bool on_screen(int32_t x, int32_t y) const {
         return x >= 0 && x < width() && y >= 0 && y < 200;
     }
 
-    // The byte and the bit shift of pixel (x, y), on the screen.
+    // The byte and the bit shift of pixel (x, y), on the screen: the
+    // leftmost pixel of a byte in its highest bits.
     std::pair<int, int> locate(int32_t x, int32_t y) const {
-        const int per_byte = 8 / pixel_bits;
+        const int per_byte = 8 / pixel_bits();
         const int byte = platform::row_offset(y) + x / per_byte;
-        const int shift = 8 - pixel_bits * (x % per_byte + 1);
+        const int shift = 8 - pixel_bits() * (x % per_byte + 1);
         return {byte, shift};
     }
 
     int get(int32_t x, int32_t y) const {
         const auto [byte, shift] = locate(x, y);
-        return (bytes[byte] >> shift) & ((1 << pixel_bits) - 1);
+        return (bytes[byte] >> shift) & ((1 << pixel_bits()) - 1);
     }
 
     // ORs colour into the pixel (the 2-bit drawer), or lights it (1-bit).
     void set(int32_t x, int32_t y, int color) {
         const auto [byte, shift] = locate(x, y);
-        const int value = pixel_bits == 2 ? color : 1;
+        const int value = pixel_bits() == 2 ? color : 1;
         bytes[byte] = static_cast<uint8_t>(bytes[byte] | value << shift);
     }
 
     // Clears the bits of colour in the pixel (2-bit), or the pixel (1-bit).
     void clear(int32_t x, int32_t y, int color) {
         const auto [byte, shift] = locate(x, y);
-        const int value = pixel_bits == 2 ? color : 1;
+        const int value = pixel_bits() == 2 ? color : 1;
         bytes[byte] = static_cast<uint8_t>(bytes[byte] & ~(value << shift));
     }
 
@@ -110,7 +114,7 @@ struct frame {
         for (int y = y0; y < y0 + h; ++y) {
             for (int x = x0; x < x0 + w; ++x) {
                 const int v = get(x, y);
-                text += pixel_bits == 2 ? static_cast<char>('0' + v) : (v != 0 ? '#' : '.');
+                text += pixel_bits() == 2 ? static_cast<char>('0' + v) : (v != 0 ? '#' : '.');
             }
             text += '\n';
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/device.h"
+#include "host/process.h"
 #include "platform/pc.h"
 #include "tests/driver/driver_fixture.h"
 
@@ -33,8 +34,9 @@ class text_cursor_test : public driver_test::driver_fixture {};
 
 TEST_F(text_cursor_test, moves_the_cursor_to_the_cell_of_the_point) {
     for (const auto& c : cell_cases) {
+        host::testing::reset();
         platform::testing::reset();
-        driver::reset_for_test();
+        driver::testing::reset();
         start_with_graphics(c.graphics);
         driver::set_text_cursor(c.x, c.y);
         EXPECT_EQ(platform::testing::cursor_row(), c.row)

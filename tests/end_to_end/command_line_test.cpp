@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/help_screen.h"
 #include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/png_picture.h"
 
 namespace {
 
@@ -107,14 +109,43 @@ TEST(command_line_end_to_end, good_command_lines_end_normally) {
     }
 }
 
+// The points of a named file reach the plot: its label is drawn (and so in
+// the transcript), and picture and transcript are those of the same data
+// given on the standard input, while the standard input is closed.
 TEST(command_line_end_to_end, data_from_a_named_file) {
-    std::string dir = end_to_end::scratch_dir();
-    std::string path = dir + "/points.dat";
-    end_to_end::write_file(path, "0 0\n1 1\n2 4\n3 9");
-    auto result = run_with({path, "-n", "-l", "squares"}, "");
-    ASSERT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out.substr(0, banner.size()), banner);
+    const std::string dir = end_to_end::scratch_dir();
+    const std::string data = "0 0\n1 1\n2 4 peak\n3 9\n";
+    end_to_end::write_file(dir + "/points.dat", data);
+    struct plotted {
+        end_to_end::run_result result;
+        std::string transcript;
+        support::png_picture picture;
+    };
+    auto plot = [&](const std::string& name, std::vector<std::string> args,
+                    const std::string& stdin_data) {
+        run_options options;
+        options.args = std::move(args);
+        options.stdin_data = stdin_data;
+        options.stdin_closed = stdin_data.empty();
+        options.env = {"KURVO_SNAPSHOT=" + dir + "/" + name + ".png",
+                       "KURVO_TRANSCRIPT=" + dir + "/" + name + ".txt"};
+        plotted p;
+        p.result = run_kurvo(options);
+        p.transcript = end_to_end::read_file(dir + "/" + name + ".txt");
+        p.picture = support::read_png(dir + "/" + name + ".png");
+        return p;
+    };
+    const plotted named = plot("named", {dir + "/points.dat", "-n", "-l", "squares"}, "");
+    ASSERT_FALSE(named.result.timed_out);
+    EXPECT_EQ(named.result.status, 0) << named.result.out << named.result.err;
+    EXPECT_EQ(named.result.out.substr(0, banner.size()), banner);
+    EXPECT_NE(named.transcript.find("peak"), std::string::npos) << named.transcript;
+    ASSERT_TRUE(named.picture.ok);
+
+    const plotted piped = plot("piped", {"-n", "-l", "squares"}, data);
+    ASSERT_TRUE(piped.picture.ok);
+    EXPECT_EQ(named.transcript, piped.transcript);
+    EXPECT_TRUE(named.picture == piped.picture) << "the named file's plot differs from its data's";
 }
 
 // An input without points is no error of the input; the program ends

@@ -14,13 +14,16 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -289,34 +292,96 @@ INSTANTIATE_TEST_SUITE_P(all, output_file,
 // The kernel refuses to follow a link that another user planted in a sticky
 // folder anyone may write (fs.protected_symlinks): the program must ask the
 // kernel to follow it, so that the refusal applies to it too, and write
-// nothing anywhere. The setting is turned on for the test and put back.
+// nothing anywhere.
+//
+// The setting belongs to the whole machine, so the test leaves it alone: it
+// runs where the setting is on already, and turns it on only when
+// KURVO_TEST_HOST_SETTINGS=1 asks for that. Then a guardian process, started
+// before the setting is written, puts the value found back as soon as the
+// test process is gone, however it ends: the guardian waits on a pipe whose
+// only writer is the test process, and the kernel closes that pipe when the
+// process ends, SIGKILL included. The guardian is forked twice, into a
+// session of its own with no parent but init, so that neither a signal to
+// the test's process group nor a runner that kills the test's children
+// reaches it.
+constexpr const char* protected_symlinks = "/proc/sys/fs/protected_symlinks";
+constexpr const char* host_settings_opt_in = "KURVO_TEST_HOST_SETTINGS";
+
 class protected_symlinks_on {
 public:
     protected_symlinks_on() {
-        const std::string path = "/proc/sys/fs/protected_symlinks";
-        before_ = read_file(path);
-        if (before_.empty()) return;
-        const int fd = open(path.c_str(), O_WRONLY);
+        before_ = read_file(protected_symlinks);
+        int test_alive[2], guardian_alive[2];
+        if (before_.empty() || pipe2(test_alive, O_CLOEXEC) != 0) return;
+        if (pipe2(guardian_alive, O_CLOEXEC) != 0) {
+            close(test_alive[0]);
+            close(test_alive[1]);
+            return;
+        }
+        const pid_t middle = fork();
+        if (middle == 0) {
+            setsid();
+            if (fork() == 0) guard(test_alive[0], guardian_alive[1], before_);
+            _exit(0);
+        }
+        close(test_alive[0]);
+        close(guardian_alive[1]);
+        int status = 0;
+        if (middle > 0) waitpid(middle, &status, 0);
+        test_alive_ = test_alive[1];
+        guardian_alive_ = guardian_alive[0];
+        if (middle < 0) return;
+        const int fd = open(protected_symlinks, O_WRONLY);
         on_ = fd >= 0 && write(fd, "1\n", 2) == 2;
         if (fd >= 0) close(fd);
     }
     ~protected_symlinks_on() {
-        if (!on_) return;
-        const int fd = open("/proc/sys/fs/protected_symlinks", O_WRONLY);
-        if (fd >= 0 && write(fd, before_.data(), before_.size()) < 0) {}
-        if (fd >= 0) close(fd);
+        if (test_alive_ < 0) return;
+        close(test_alive_);  // the guardian puts the value back and ends
+        char byte;
+        while (read(guardian_alive_, &byte, 1) < 0 && errno == EINTR) {}
+        close(guardian_alive_);
+        EXPECT_EQ(read_file(protected_symlinks), before_) << "fs.protected_symlinks put back";
     }
     bool on() const { return on_; }
 
 private:
+    // The guardian, in a forked process: only async-signal-safe calls. It
+    // keeps nothing of the test's open but its ends of the two pipes, and
+    // holds the second open until the value is back.
+    [[noreturn]] static void guard(int test_alive, int guardian_alive, const std::string& value) {
+        for (int fd = 0; fd < 1024; ++fd)
+            if (fd != test_alive && fd != guardian_alive) close(fd);
+        char byte;
+        for (;;) {
+            const ssize_t n = read(test_alive, &byte, 1);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        const int fd = open(protected_symlinks, O_WRONLY);
+        if (fd >= 0 && write(fd, value.data(), value.size()) < 0) {}
+        _exit(0);
+    }
+
     std::string before_;
+    int test_alive_ = -1;      // the write end: closed when the test process ends
+    int guardian_alive_ = -1;  // the read end: at its end when the guardian is done
     bool on_ = false;
 };
 
 TEST(output_file_links, a_link_another_user_planted_in_a_sticky_folder_is_refused) {
-    if (geteuid() != 0) GTEST_SKIP() << "the test needs root, to set fs.protected_symlinks";
-    protected_symlinks_on protection;
-    if (!protection.on()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    if (geteuid() != 0) GTEST_SKIP() << "the test needs root, to plant a link as another user";
+    const std::string setting_now = read_file(protected_symlinks);
+    if (setting_now.empty()) GTEST_SKIP() << "fs.protected_symlinks cannot be read here";
+    std::optional<protected_symlinks_on> protection;
+    if (setting_now == "0\n") {
+        const char* opt_in = std::getenv(host_settings_opt_in);
+        if (opt_in == nullptr || std::string(opt_in) != "1")
+            GTEST_SKIP() << "fs.protected_symlinks is off; " << host_settings_opt_in
+                         << "=1 lets the test turn it on for its run (it is put back when the "
+                            "test ends, even when it is killed)";
+        protection.emplace();
+        if (!protection->on()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    }
     const std::string dir = scratch_dir();
     const std::string secret = dir + "/secret";
     write_file(secret, "root's secret\n");
@@ -589,6 +654,14 @@ TEST(output_into_pipe, a_pipe_with_a_reader_receives_the_content) {
 // file, the file behind a standard stream or the other output is refused:
 // a message naming the setting, status 1, the file untouched; the run and
 // the other output go on. Devices are no such file: /dev/null may take both.
+// A link of the test's own, dir/name, to the program's standard stream fd:
+// what /dev/stdout and /dev/stderr are, without naming the machine's.
+std::string stream_link(const std::string& dir, const char* name, int fd) {
+    const std::string link = dir + "/" + name;
+    EXPECT_EQ(symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
+    return link;
+}
+
 struct refusal_case {
     const char* name;
     // Sets the run up in dir (the data file is dir/data.txt).
@@ -632,12 +705,13 @@ const refusal_case refusal_cases[] = {
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard input; nothing written\n",
      {}},
-    // echo keep > log; KURVO_SNAPSHOT=/dev/stdout kurvo data.txt >> log
+    // echo keep > log; KURVO_SNAPSHOT=/dev/stdout kurvo data.txt >> log (a
+    // link of the test's own in place of /dev/stdout, here and below)
     {"snapshot_is_the_standard_output_appended_to_a_log",
      [](const std::string& dir, run_options& o) {
          write_file(dir + "/log", "keep\n");
          o.stdout_file = dir + "/log";
-         o.env.push_back(setting(snapshot, "/dev/stdout"));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
      },
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard output; nothing written\n",
@@ -656,7 +730,7 @@ const refusal_case refusal_cases[] = {
      [](const std::string& dir, run_options& o) {
          write_file(dir + "/log", "");
          o.stderr_file = dir + "/log";
-         o.env.push_back(setting(snapshot, "/dev/stderr"));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2)));
      },
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard error; nothing written\n",
@@ -727,9 +801,9 @@ const refusal_case refusal_cases[] = {
      "",
      {}},
     {"snapshot_is_the_null_device_behind_standard_output",
-     [](const std::string&, run_options& o) {
+     [](const std::string& dir, run_options& o) {
          o.stdout_file = "/dev/null";
-         o.env.push_back(setting(snapshot, "/dev/stdout"));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
      },
      0,
      "",

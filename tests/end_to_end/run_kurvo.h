@@ -90,8 +90,8 @@ run_outputs run_with_notes(const run_options& options, const std::string& dir, b
 // status, console, picture (or none) and transcript.
 void expect_same_but_the_notes(const run_outputs& noted, const run_outputs& quiet);
 
-// A fresh directory for one test's files, under /tmp; it is left there
-// after the test.
+// A fresh directory for one test's files (support::scratch_folder): removed
+// when the test passes, kept and named when it fails.
 std::string scratch_dir();
 
 // s with every from in it replaced by to.

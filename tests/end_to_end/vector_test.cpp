@@ -31,7 +31,18 @@ using support::png_picture;
 
 // ------------------------------------------------------------ the readers
 
-// What a reader said on its standard error in its last run.
+// Every case drawn once as the device's own PNG, once as SVG and once as
+// PDF, in one folder, made as the suite starts (outside any test, so it
+// stays for all of them and goes when the program has passed).
+struct drawn_cases {
+    std::string dir;
+    bool ok = false;
+};
+
+drawn_cases drawn;
+
+// What a reader said on its standard error in its last run (kept in the
+// cases' folder).
 std::string reader_errors;
 
 // Runs a program found on the PATH with these words, its standard output
@@ -48,8 +59,8 @@ int run_program(const std::vector<std::string>& words, const std::string& out_pa
     posix_spawn_file_actions_init(&actions);
     const std::string out = out_path.empty() ? "/dev/null" : out_path;
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char err_path[] = "/tmp/kurvo-reader-XXXXXX";
-    const int err_fd = ::mkstemp(err_path);
+    const std::string err_path = drawn.dir + "/reader-errors.txt";
+    const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (err_fd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
     } else {
@@ -66,7 +77,6 @@ int run_program(const std::vector<std::string>& words, const std::string& out_pa
     if (err_fd >= 0) {
         reader_errors = end_to_end::read_file(err_path);
         ::close(err_fd);
-        ::unlink(err_path);
     }
     if (error != 0) return -1;
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -173,28 +183,22 @@ end_to_end::run_result run_case(const vector_case& c, const std::string& file,
     return end_to_end::run_kurvo(options);
 }
 
-// Every case drawn once as the device's own PNG, once as SVG and once as
-// PDF, in one folder.
-struct drawn_cases {
-    std::string dir;
-    bool ok = false;
-};
-
-const drawn_cases& all_cases_drawn() {
-    static const drawn_cases drawn = [] {
-        drawn_cases d;
-        d.dir = end_to_end::scratch_dir();
-        d.ok = true;
+// The suite of the readers: the cases are drawn as it starts.
+class vector_pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!drawn.dir.empty()) return;
+        drawn.dir = end_to_end::scratch_dir();
+        drawn.ok = true;
         for (const vector_case& c : cases) {
-            const std::string base = d.dir + "/" + c.name;
-            d.ok = d.ok && run_case(c, base + ".png", {"KURVO_SNAPSHOT_SCALE=device"}).status == 0;
-            d.ok = d.ok && run_case(c, base + ".svg").status == 0;
-            d.ok = d.ok && run_case(c, base + ".pdf").status == 0;
+            const std::string base = drawn.dir + "/" + c.name;
+            drawn.ok =
+                drawn.ok && run_case(c, base + ".png", {"KURVO_SNAPSHOT_SCALE=device"}).status == 0;
+            drawn.ok = drawn.ok && run_case(c, base + ".svg").status == 0;
+            drawn.ok = drawn.ok && run_case(c, base + ".pdf").status == 0;
         }
-        return d;
-    }();
-    return drawn;
-}
+    }
+};
 
 // ------------------------------------------------------------ comparing
 
@@ -260,7 +264,6 @@ std::string compare_with_device(const png_picture& device, const png_picture& sh
 
 void expect_renderings_match(const std::string& reader, const std::string& extension,
                              const std::string& suffix) {
-    const drawn_cases& drawn = all_cases_drawn();
     ASSERT_TRUE(drawn.ok);
     for (const vector_case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " through " + reader);
@@ -273,9 +276,8 @@ void expect_renderings_match(const std::string& reader, const std::string& exten
 
 // ------------------------------------------------------------ renderings
 
-TEST(vector_pictures, svg_through_rsvg_shows_the_device_picture) {
+TEST_F(vector_pictures, svg_through_rsvg_shows_the_device_picture) {
     REQUIRE_READERS("rsvg-convert");
-    const drawn_cases& drawn = all_cases_drawn();
     ASSERT_TRUE(drawn.ok);
     for (const vector_case& c : cases) {
         const std::string base = drawn.dir + "/" + c.name;
@@ -288,9 +290,8 @@ TEST(vector_pictures, svg_through_rsvg_shows_the_device_picture) {
 }
 
 // All the SVG files on one page, one below the other, in one screenshot.
-TEST(vector_pictures, svg_through_chromium_shows_the_device_picture) {
+TEST_F(vector_pictures, svg_through_chromium_shows_the_device_picture) {
     REQUIRE_READERS("chromium");
-    const drawn_cases& drawn = all_cases_drawn();
     ASSERT_TRUE(drawn.ok);
     std::string page =
         "<!DOCTYPE html><html><head><style>body{margin:0}img{position:absolute;left:0;"
@@ -336,9 +337,8 @@ TEST(vector_pictures, svg_through_chromium_shows_the_device_picture) {
     }
 }
 
-TEST(vector_pictures, pdf_passes_qpdf_and_shows_the_device_picture_in_poppler_and_mupdf) {
+TEST_F(vector_pictures, pdf_passes_qpdf_and_shows_the_device_picture_in_poppler_and_mupdf) {
     REQUIRE_READERS("qpdf", "pdftoppm", "mutool");
-    const drawn_cases& drawn = all_cases_drawn();
     ASSERT_TRUE(drawn.ok);
     for (const vector_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,9 +384,8 @@ bool has_words(const std::string& texts, const std::string& text) {
     return false;
 }
 
-TEST(vector_pictures, the_title_and_the_numbers_are_text) {
+TEST_F(vector_pictures, the_title_and_the_numbers_are_text) {
     REQUIRE_READERS("pdftotext");
-    const drawn_cases& drawn = all_cases_drawn();
     ASSERT_TRUE(drawn.ok);
     // Numbers stand as words of their own; a title may run into the text
     // of the cells beside it, as it does on the screen.

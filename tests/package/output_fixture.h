@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/device.h"
+#include "host/process.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -46,9 +47,10 @@ inline segments shifted(const segments& list, int16_t dx, int16_t dy) {
 class output_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        host::testing::reset();
         platform::testing::reset();
-        driver::reset_for_test();
-        package::reset_for_test();
+        driver::testing::reset();
+        package::testing::reset();
         recorded.clear();
         driver::device.draw_line = record_line;
         identity_view();

@@ -176,7 +176,7 @@ TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
                                   {"6", pixel_shape_640}};
     for (const fitting_case& c : cases) {
         SCOPED_TRACE(std::string("GRAPHICS=") + c.graphics);
-        package::reset_for_test();
+        package::testing::reset();
         start_real_surface(c.graphics);
         driver::device.draw_line = record_line;
         identity_view();
@@ -186,7 +186,7 @@ TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
     }
     // Two figures worked out by hand: 320 pixels across scale x by 0.823
     // and y by 1.62, 640 pixels x by 1.646 and y by 0.81.
-    package::reset_for_test();
+    package::testing::reset();
     start_real_surface("");
     driver::device.draw_line = record_line;
     identity_view();
@@ -194,7 +194,7 @@ TEST_F(marker_test, init_view_surface_fits_the_strokes_to_the_pixel_shape) {
     EXPECT_EQ(strokes_of(2), plus_640);
     const segments box_320 = {{-4, -3, -4, 3}, {-4, 3, 4, 3}, {4, 3, 4, -3}, {4, -3, -4, -3}};
     EXPECT_EQ(fitted(box, pixel_shape_320), box_320);
-    package::reset_for_test();
+    package::testing::reset();
     start_real_surface("4");
     driver::device.draw_line = record_line;
     identity_view();
@@ -218,7 +218,7 @@ TEST_F(marker_test, every_fit_scales_what_the_last_one_left) {
     const segments twice = {{0, -4, 0, 4}, {-3, 0, 3, 0}};
     EXPECT_EQ(strokes_of(2), twice);
     // The test reset puts the unfitted values back.
-    package::reset_for_test();
+    package::testing::reset();
     identity_view();
     EXPECT_EQ(strokes_of(2), plus);
 }

@@ -83,7 +83,7 @@ TEST_F(text_test, a_blank_string_is_not_even_tested_for_visibility) {
 }
 
 TEST_F(text_test, leading_blanks_are_written_in_the_cells_before_the_digits) {
-    driver::reset_for_test();  // the real dev_puts, through the console
+    driver::testing::reset();  // the real dev_puts, through the console
     identity_view();
     package::move_abs_3(80.0, 43.0, 0.0);  // column 10, row 5
     package::text("  12");

@@ -1,7 +1,7 @@
 // The package's reset: what a run leaves in the state record and in the
 // package's internal record (the current position's fit, the viewing
 // transformation's working values, the fitted marker strokes) goes back to
-// the program-start values, so that a run after reset_for_test behaves as
+// the program-start values, so that a run after testing::reset behaves as
 // the first run of the program.
 #include <gtest/gtest.h>
 

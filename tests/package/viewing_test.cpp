@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/process.h"
 #include "package/package.h"
 #include "viewing_fixture.h"
 
@@ -66,7 +67,7 @@ TEST_F(viewing_setters, directions_take_the_handedness_points_do_not) {
     };
     for (const vector_case& c : cases) {
         SCOPED_TRACE(c.what);
-        package::reset_for_test();
+        package::testing::reset();
         package::set_handedness(c.left_handed ? 1 : 0);
         c.set();
         const package::vector3 got = c.stored();
@@ -126,7 +127,7 @@ TEST_F(viewing_setters, w_needed_follows_projection_and_depth_clipping) {
     };
     for (const w_needed_case& c : cases) {
         SCOPED_TRACE(c.what);
-        package::reset_for_test();
+        package::testing::reset();
         c.steps();
         EXPECT_EQ(state.w_needed, c.w_needed);
         EXPECT_EQ(state.persp_proj, c.persp_proj);
@@ -147,7 +148,7 @@ TEST_F(viewing_setters, ndc_space_pulls_in_the_upper_viewport_bounds_only) {
     EXPECT_EQ(y0, 0.0);
     EXPECT_EQ(y1, 0.648);
 
-    package::reset_for_test();
+    package::testing::reset();
     package::set_ndc_space_3(0.5, 2, 3);
     EXPECT_EQ(state.vp_xmin, 0.0);
     EXPECT_EQ(state.vp_xmax, 0.5);
@@ -214,6 +215,7 @@ TEST_F(initialisation, levels_above_one_warn_once_and_wait_for_one_key) {
     };
     for (const level_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.output_level << "," << c.input_level);
+        host::testing::reset();
         platform::testing::reset();
         platform::testing::set_keys("kz");
         package::initialize_package(c.output_level, c.input_level, c.third);
@@ -372,7 +374,8 @@ TEST_F(transformation, repairs_report_each_bad_parameter) {
     };
     for (const repair_case& c : cases) {
         SCOPED_TRACE(c.what);
-        package::reset_for_test();
+        package::testing::reset();
+        host::testing::reset();
         platform::testing::reset();
         c.set();
         package::make_view_transformation();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/messages.h"
+#include "host/process.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
@@ -17,7 +19,11 @@ namespace {
 
 class console : public ::testing::Test {
 protected:
-    void SetUp() override { platform::testing::reset(); }
+    void SetUp() override {
+        host::testing::reset();
+        host::testing::reset();
+        platform::testing::reset();
+    }
     void TearDown() override {
         platform::attach_view(nullptr);
         for (const std::string& path : files_) std::remove(path.c_str());
@@ -257,11 +263,11 @@ TEST_F(console, files_that_cannot_be_opened) {
 
 TEST_F(console, notes_under_test_are_kept_apart_from_the_console) {
     platform::console_write("console\n");
-    platform::write_note("one");
-    platform::write_note("two");
+    host::write_note("one");
+    host::write_note("two");
     EXPECT_EQ(platform::testing::take_console_output(), "console\n");
-    EXPECT_EQ(platform::testing::take_notes(), "kurvo: one\nkurvo: two\n");
-    EXPECT_EQ(platform::testing::take_notes(), "");
+    EXPECT_EQ(host::testing::take_notes(), "kurvo: one\nkurvo: two\n");
+    EXPECT_EQ(host::testing::take_notes(), "");
 }
 
 TEST_F(console, a_file_exists_when_it_is_there_and_no_folder) {
@@ -388,47 +394,6 @@ TEST_F(console, a_data_file_is_read_in_graphics_mode_as_in_text_mode) {
     platform::stream* s = platform::open_file(make_file("7").c_str());
     platform::set_video_mode(5);
     EXPECT_EQ(platform::read_char(s), '7');
-}
-
-// Words from the user's input as notes show them: nothing in them can drive
-// the terminal, and readable text stays as it is.
-TEST(shown, control_bytes_and_bytes_outside_well_formed_utf8_become_hex) {
-    struct shown_case {
-        const char* word;
-        const char* shown;
-    };
-    const shown_case cases[] = {
-        {"plain.dat", "plain.dat"},
-        {"a b\tc\n", "a b\\x09c\\x0a"},
-        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
-        {"del\x7f", "del\\x7f"},
-        {"\xc2\xb5m 25 \xc2\xb0"
-         "C",
-         "\xc2\xb5m 25 \xc2\xb0"
-         "C"},                                                               // µm 25 °C stay
-        {"\xe2\x82\xac \xf0\x9f\x98\x80", "\xe2\x82\xac \xf0\x9f\x98\x80"},  // € and an emoji
-        {"\xc2\x9b"
-         "31m",
-         "\\xc2\\x9b31m"},                             // C1 CSI
-        {"\xff\xfe", "\\xff\\xfe"},                    // never UTF-8
-        {"\xc3", "\\xc3"},                             // cut short
-        {"\x80", "\\x80"},                             // a lone continuation
-        {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
-        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
-    };
-    for (const shown_case& c : cases) EXPECT_EQ(platform::shown(c.word), c.shown) << c.shown;
-    EXPECT_EQ(platform::shown(std::string_view("a\0b", 3)), "a\\x00b");
-}
-
-// Formatting into a string, short and longer than any first guess of its
-// size; a user's text is an argument, taken as it is.
-TEST(formatted, gives_what_printf_gives_at_any_length) {
-    EXPECT_EQ(platform::formatted("%s:%d: %g", "data.txt", 12, 0.5), "data.txt:12: 0.5");
-    const std::string long_word(3000, 'w');
-    EXPECT_EQ(platform::formatted("<%s>", long_word.c_str()), "<" + long_word + ">");
-    EXPECT_EQ(platform::formatted("%s", "%n%s%d"), "%n%s%d");
-    EXPECT_EQ(platform::formatted("%s", ""), "");
 }
 
 }  // namespace

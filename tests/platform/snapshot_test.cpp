@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/modes.h"
 #include "platform/pc.h"
 #include "platform/snapshot.h"
 #include "tests/support/frame_picture.h"
@@ -34,11 +35,12 @@ TEST(snapshot, every_byte_in_every_mode_and_size_reads_back_as_the_device_pixel)
             const support::png_picture picture = support::decode_png(
                 std::string_view(reinterpret_cast<const char*>(file.data.get()), file.size));
             ASSERT_TRUE(picture.ok);
-            const int device_width = mode == 6 ? 640 : 320;
+            const platform::mode_facts& facts = platform::facts_of(mode);
+            const int device_width = facts.width;
             const bool device = scale == platform::device_pixels;
             ASSERT_EQ(picture.width, device ? device_width : 640 * scale);
             ASSERT_EQ(picture.height, device ? 200 : 400 * scale);
-            EXPECT_EQ(picture.bit_depth, mode == 6 ? 1 : 2);
+            EXPECT_EQ(picture.bit_depth, facts.bits_per_pixel);
             int wrong = 0;
             for (int y = 0; y < picture.height; ++y)
                 for (int x = 0; x < picture.width; ++x)

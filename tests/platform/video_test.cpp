@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/process.h"
 #include "platform/font.h"
+#include "platform/modes.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 #include "tests/support/frame_picture.h"
@@ -23,7 +25,11 @@ using support::text_columns;
 
 class video : public ::testing::Test {
 protected:
-    void SetUp() override { platform::testing::reset(); }
+    void SetUp() override {
+        host::testing::reset();
+        host::testing::reset();
+        platform::testing::reset();
+    }
 };
 
 // The picture a glyph should leave in its cell: the font's rows in the
@@ -230,6 +236,7 @@ struct drawn_text {
 };
 
 drawn_text draw_text(int16_t mode, platform::charset charset, std::string_view text) {
+    host::testing::reset();
     platform::testing::reset();
     platform::testing::set_charset(charset);
     platform::set_video_mode(mode);
@@ -452,6 +459,7 @@ TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
         {6, 640, 2, {{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {}, {}}},
     };
     for (const auto& c : cases) {
+        host::testing::reset();
         platform::testing::reset();
         platform::set_video_mode(c.mode);
         uint8_t* memory = platform::frame_buffer();
@@ -474,9 +482,7 @@ TEST(screen, current_screen_decodes_every_pixel_with_the_mode_palette) {
                 wrong +=
                     screen.index[static_cast<std::size_t>(y * c.width + x)] != pixel(c.mode, x, y);
         EXPECT_EQ(wrong, 0) << "mode " << c.mode;
-        int colors = -1;
-        platform::mode_palette(c.mode, &colors);
-        EXPECT_EQ(colors, c.colors);
+        EXPECT_EQ(platform::facts_of(c.mode).colors, c.colors);
     }
 }
 

@@ -4,13 +4,19 @@
 #include <string>
 
 #include "driver/device.h"
+#include "host/messages.h"
+#include "platform/modes.h"
 
 namespace support {
 
 namespace {
 
+// Every graphics mode's screen: 200 rows of 80 bytes (modes.h).
 constexpr int rows = 200;
 constexpr int row_bytes = 80;
+static_assert(platform::facts_of(4).height == rows && platform::facts_of(6).height == rows);
+static_assert(platform::facts_of(4).row_bytes() == row_bytes &&
+              platform::facts_of(6).row_bytes() == row_bytes);
 
 uint8_t* row(int y) { return platform::frame_buffer() + platform::row_offset(y); }
 
@@ -50,7 +56,7 @@ frame_bytes replayed_frame(const platform::display_list& list) {
     const int16_t color_bits = driver::device.dev_color_bits;
     const bool was_kept = platform::display_list_kept();
     platform::testing::keep_display_list(false);
-    const bool two_bits = platform::video_mode() != 6;
+    const bool two_bits = platform::facts_of(platform::video_mode()).bits_per_pixel == 2;
 
     std::memset(platform::frame_buffer(), 0, platform::frame_buffer_size);
     // Items drawn between the same two scrolls are lifted alike: the screen
@@ -76,7 +82,7 @@ std::string replay_difference(const platform::display_list& list, const uint8_t*
         for (int b = 0; b < row_bytes; ++b) {
             const int at = platform::row_offset(y) + b;
             if (replayed[static_cast<std::size_t>(at)] == frame[at]) continue;
-            return platform::formatted(
+            return host::formatted(
                 "row %d, byte %d: video memory 0x%02X, replayed 0x%02X (%zu items, %u scrolls)", y,
                 b, frame[at], replayed[static_cast<std::size_t>(at)], list.items.size(),
                 static_cast<unsigned>(list.scrolls));

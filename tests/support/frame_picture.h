@@ -6,40 +6,49 @@
 #include <string>
 #include <vector>
 
+#include "platform/modes.h"
 #include "platform/pc.h"
 
 namespace support {
 
 inline int row_start(int y) { return (y % 2) * 8192 + (y / 2) * 80; }
 
-// Pixel (x, y) of mode 4 or 5 (two bits, leftmost pixel in bits 7-6) or of
-// mode 6 (one bit, leftmost pixel in bit 7), in memory laid out as video
-// memory is.
+// Where pixel (x, y) of a graphics mode of bits bits a pixel stands in
+// memory laid out as video memory is: its byte, and the shift of its bits
+// there, the leftmost pixel of a byte in its highest bits (bits 7-6 at two
+// bits a pixel, bit 7 at one).
+struct pixel_place {
+    int byte, shift, mask;
+};
+inline pixel_place place_of(int16_t mode, int x, int y) {
+    const int bits = platform::facts_of(mode).bits_per_pixel;
+    const int per_byte = 8 / bits;
+    return {row_start(y) + x / per_byte, 8 - bits * (x % per_byte + 1), (1 << bits) - 1};
+}
+
+// Pixel (x, y) of a graphics mode, in memory laid out as video memory is.
 inline int pixel(const uint8_t* memory, int16_t mode, int x, int y) {
-    if (mode == 6) return (memory[row_start(y) + x / 8] >> (7 - x % 8)) & 1;
-    return (memory[row_start(y) + x / 4] >> (6 - 2 * (x % 4))) & 3;
+    const pixel_place p = place_of(mode, x, y);
+    return (memory[p.byte] >> p.shift) & p.mask;
 }
 
 // The same pixel of the frame buffer.
 inline int pixel(int16_t mode, int x, int y) { return pixel(platform::frame_buffer(), mode, x, y); }
 
 inline void set_pixel(int16_t mode, int x, int y, int value) {
-    uint8_t* memory = platform::frame_buffer();
-    if (mode == 6) {
-        uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-        uint8_t& byte = memory[row_start(y) + x / 8];
-        byte = static_cast<uint8_t>(value ? (byte | bit) : (byte & ~bit));
-    } else {
-        int shift = 6 - 2 * (x % 4);
-        uint8_t& byte = memory[row_start(y) + x / 4];
-        byte = static_cast<uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
-    }
+    const pixel_place p = place_of(mode, x, y);
+    uint8_t& byte = platform::frame_buffer()[p.byte];
+    byte = static_cast<uint8_t>((byte & ~(p.mask << p.shift)) | ((value & p.mask) << p.shift));
 }
+
+inline int screen_width(int16_t mode) { return platform::facts_of(mode).width; }
+inline int text_columns(int16_t mode) { return platform::facts_of(mode).text_columns; }
+inline int highest_color(int16_t mode) { return platform::facts_of(mode).highest_color(); }
 
 // The picture of the current graphics mode written into video memory: one
 // palette index a pixel, row by row from the top (screen_width(mode) by 200).
 inline void set_picture(int16_t mode, const std::vector<uint8_t>& index) {
-    const int width = mode == 6 ? 640 : 320;
+    const int width = screen_width(mode);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < width; ++x)
             set_pixel(mode, x, y, index[static_cast<std::size_t>(y) * width + x]);
@@ -63,10 +72,6 @@ inline int lit_bits() {
         for (int bit = 0; bit < 8; ++bit) count += (platform::frame_buffer()[i] >> bit) & 1;
     return count;
 }
-
-inline int screen_width(int16_t mode) { return mode == 6 ? 640 : 320; }
-inline int text_columns(int16_t mode) { return mode == 6 ? 80 : 40; }
-inline int highest_color(int16_t mode) { return mode == 6 ? 1 : 3; }
 
 // The pixels of one 8x8 character cell as ASCII art, one text per row:
 // '.' colour 0, otherwise the colour's digit.

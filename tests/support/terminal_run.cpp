@@ -14,6 +14,13 @@
 
 namespace support {
 
+void keep_on_terminal(int streams, int pipe) {
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    if (!(streams & int(on_terminal::input))) ::dup2(null_fd, STDIN_FILENO);
+    if (!(streams & int(on_terminal::output))) ::dup2(pipe, STDOUT_FILENO);
+    if (!(streams & int(on_terminal::error))) ::dup2(null_fd, STDERR_FILENO);
+}
+
 terminal_run run_at_terminal(const terminal_session& session) {
     terminal_run result;
     int master = -1, terminal = -1;

@@ -27,6 +27,14 @@ struct terminal_run {
     std::string before_typing;  // what the awaited stream held when typing began
 };
 
+// Which of the child's standard streams stay on the terminal, as bits.
+enum class on_terminal : int { input = 1, output = 2, error = 4 };
+
+// In the child: the streams not chosen to stay moved off the terminal, the
+// standard output onto pipe (its bytes come back), the others onto
+// /dev/null.
+void keep_on_terminal(int streams, int pipe);
+
 // Runs the session and collects what it showed until the child ends. A
 // child still running 15 seconds after the typing is killed (status -1),
 // and any child ends by SIGALRM after 20 seconds.

@@ -18,10 +18,10 @@ using views::view_from_setting;
 
 // Standard output on /dev/null and no display server named, as in CI;
 // both put back afterwards. The views start clean.
-class HeadlessProcess : public ::testing::Test {
+class headless_process : public ::testing::Test {
 protected:
     void SetUp() override {
-        views::reset_for_test();
+        views::testing::reset();
         fflush(stdout);
         saved_stdout_ = ::dup(1);
         const int null_fd = ::open("/dev/null", O_WRONLY);
@@ -44,7 +44,7 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_env_;
 };
 
-TEST_F(HeadlessProcess, EachSettingNamesItsView) {
+TEST_F(headless_process, each_setting_names_its_view) {
     struct setting_case {
         const char* setting;
         const char* view;  // nullptr: the null view
@@ -66,7 +66,7 @@ TEST_F(HeadlessProcess, EachSettingNamesItsView) {
     }
 }
 
-TEST_F(HeadlessProcess, AnUnknownSettingIsReportedAndTakenAsAuto) {
+TEST_F(headless_process, an_unknown_setting_is_reported_and_taken_as_auto) {
     struct unknown_case {
         const char* setting;
         const char* message;
@@ -85,7 +85,7 @@ TEST_F(HeadlessProcess, AnUnknownSettingIsReportedAndTakenAsAuto) {
     }
 }
 
-TEST_F(HeadlessProcess, AutoWithADisplayServerIsDecidedAtOpen) {
+TEST_F(headless_process, auto_with_a_display_server_is_decided_at_open) {
     // Naming a display server makes auto a view that tries the window when
     // graphics mode starts; nothing connects before then.
     ::setenv("DISPLAY", ":12345", 1);

@@ -41,7 +41,7 @@ platform::screen_image snapshot_screen(const std::string& path) {
 
 // ----------------------------------------------------------------- nothing
 
-TEST(ViewEndToEnd, AutoWithoutTerminalOrDisplayShowsNothingAndDoesNotWait) {
+TEST(view_end_to_end, auto_without_terminal_or_display_shows_nothing_and_does_not_wait) {
     const std::string dir = end_to_end::scratch_dir();
     end_to_end::write_file(dir + "/squares.txt", squares);
     for (const char* setting : {"KURVO_DISPLAY=auto", "KURVO_DISPLAY="}) {
@@ -58,7 +58,7 @@ TEST(ViewEndToEnd, AutoWithoutTerminalOrDisplayShowsNothingAndDoesNotWait) {
     }
 }
 
-TEST(ViewEndToEnd, SettingsThatCannotBeHonouredAreReported) {
+TEST(view_end_to_end, settings_that_cannot_be_honoured_are_reported) {
     const std::string dir = end_to_end::scratch_dir();
     end_to_end::write_file(dir + "/squares.txt", squares);
     const bool sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL) != nullptr;
@@ -116,7 +116,7 @@ TEST(ViewEndToEnd, SettingsThatCannotBeHonouredAreReported) {
 
 // A tmux server of the test's own, on a socket in the test's directory,
 // with one pane of 100 x 30 running a shell command; killed at the end.
-class Tmux : public testing::Test {
+class tmux : public testing::Test {
 protected:
     void SetUp() override {
         tmux_ = find_program("tmux");
@@ -222,7 +222,7 @@ bool shows_a_character(const platform::screen_image& s, int row, int column) {
     return false;
 }
 
-TEST_F(Tmux, TheTextViewShowsTheSnapshotsNumbersAsTextAndTheTerminalComesBack) {
+TEST_F(tmux, the_text_view_shows_the_snapshots_numbers_as_text_and_the_terminal_comes_back) {
     const std::string snapshot = dir_ + "/snapshot.png";
     start(
         "GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT_SCALE=device "
@@ -267,7 +267,7 @@ TEST_F(Tmux, TheTextViewShowsTheSnapshotsNumbersAsTextAndTheTerminalComesBack) {
     EXPECT_GT(braille_cells(shown), 300u) << "the plot is in the picture";
 }
 
-TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
+TEST_F(tmux, ctrl_c_while_the_screen_is_shown_puts_the_terminal_back) {
     start("KURVO_DISPLAY=blocks");
     ASSERT_TRUE(wait_for(squares_shown)) << last_;
     send("C-c");
@@ -279,7 +279,7 @@ TEST_F(Tmux, CtrlCWhileTheScreenIsShownPutsTheTerminalBack) {
     EXPECT_NE(last_.find("icanon echo modes"), std::string::npos) << last_;
 }
 
-TEST_F(Tmux, AutoChoosesTheTextViewInTmuxAndLeavesThePaneTitleAlone) {
+TEST_F(tmux, auto_chooses_the_text_view_in_tmux_and_leaves_the_pane_title_alone) {
     // tmux answers neither the kitty query nor with sixel attributes; the
     // kitty query, which tmux would take for the pane's title, is not sent
     // (TMUX says where the program runs, whatever TERM says).
@@ -296,7 +296,7 @@ TEST_F(Tmux, AutoChoosesTheTextViewInTmuxAndLeavesThePaneTitleAlone) {
 
 #if KURVO_WINDOW_TESTS
 
-class Window : public x_server_suite {
+class window : public x_server_suite {
 protected:
     void SetUp() override {
         if (find_program("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
@@ -313,7 +313,7 @@ protected:
     std::thread runner_;
 };
 
-TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
+TEST_F(window, shows_the_snapshot_scaled_by_three_and_ends_on_a_key) {
     struct window_run {
         const char* setting;
         const char* graphics;
@@ -370,7 +370,7 @@ TEST_F(Window, ShowsTheSnapshotScaledByThreeAndEndsOnAKey) {
 // inside Xlib (an exit): the terminal is put back and the new files of the
 // snapshot and the transcript are removed all the same; no snapshot is
 // written. The server is the test's own, as it is stopped.
-TEST(WindowServerGone, TheExitFromInsideXlibLeavesNoTemporaryFile) {
+TEST(window_server_gone, the_exit_from_inside_xlib_leaves_no_temporary_file) {
     if (find_program("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
     x_server server = start_x_server();
     if (server.display_number < 0) GTEST_SKIP() << server.why_not;

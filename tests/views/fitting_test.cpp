@@ -20,14 +20,14 @@ screen_image blank(int width) {
     return make_screen(width, 200, [](int, int) { return 0; });
 }
 
-TEST(Fitting, PixelsAreSquareIn320AndTwiceAsTallIn640) {
+TEST(fitting, pixels_are_square_in_320_and_twice_as_tall_in_640) {
     EXPECT_EQ(display_size(blank(320)).width, 320);
     EXPECT_EQ(display_size(blank(320)).height, 200);
     EXPECT_EQ(display_size(blank(640)).width, 640);
     EXPECT_EQ(display_size(blank(640)).height, 400);
 }
 
-TEST(Fitting, WholeScaleIsTheLargestThatFits) {
+TEST(fitting, whole_scale_is_the_largest_that_fits) {
     struct scale_case {
         int screen_width, width, height, scale;
     };
@@ -42,7 +42,7 @@ TEST(Fitting, WholeScaleIsTheLargestThatFits) {
             << c.screen_width << " in " << c.width << "x" << c.height;
 }
 
-TEST(Fitting, FitKeepsTheDeviceProportions) {
+TEST(fitting, fit_keeps_the_device_proportions) {
     // Both modes show 16:10 (320:200 square pixels, 640:400 tall ones).
     struct fit_case {
         int screen_width, width, height, cell_width, cell_height, fit_width, fit_height;
@@ -70,7 +70,7 @@ TEST(Fitting, FitKeepsTheDeviceProportions) {
     }
 }
 
-TEST(Fitting, FitNeverExceedsTheGridAndStaysCloseToTheProportions) {
+TEST(fitting, fit_never_exceeds_the_grid_and_stays_close_to_the_proportions) {
     for (int width : {320, 640}) {
         const screen_image screen = blank(width);
         for (int w = 1; w < 300; w += 7)
@@ -92,7 +92,7 @@ TEST(Fitting, FitNeverExceedsTheGridAndStaysCloseToTheProportions) {
     }
 }
 
-TEST(Fitting, ShrinkingKeepsOnePixelLinesAndTheHigherColour) {
+TEST(fitting, shrinking_keeps_one_pixel_lines_and_the_higher_colour) {
     const screen_image s = screen_from_art({
         "#.......",
         "........",
@@ -111,7 +111,7 @@ TEST(Fitting, ShrinkingKeepsOnePixelLinesAndTheHigherColour) {
               "1111\n");
 }
 
-TEST(Fitting, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
+TEST(fitting, shrinking_by_uneven_factors_counts_each_pixel_once) {
     // A one-pixel vertical line stays one column wide and a horizontal one
     // one row high, wherever they lie; nothing else is lit.
     for (int line = 0; line < 320; line += 13) {
@@ -138,7 +138,7 @@ TEST(Fitting, ShrinkingByUnevenFactorsCountsEachPixelOnce) {
     }
 }
 
-TEST(Fitting, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
+TEST(fitting, shrinking_by_whole_factors_is_the_maximum_of_each_block) {
     std::mt19937 random(7);
     const screen_image s = make_screen(
         320, 200, [&](int, int) { return random() % 8 == 0 ? static_cast<int>(random() % 4) : 0; });
@@ -157,7 +157,7 @@ TEST(Fitting, ShrinkingByWholeFactorsIsTheMaximumOfEachBlock) {
     }
 }
 
-TEST(Fitting, EnlargingTakesThePixelUnderEachCentre) {
+TEST(fitting, enlarging_takes_the_pixel_under_each_centre) {
     std::mt19937 random(11);
     const screen_image s =
         make_screen(320, 200, [&](int, int) { return static_cast<int>(random() % 4); });
@@ -177,7 +177,7 @@ TEST(Fitting, EnlargingTakesThePixelUnderEachCentre) {
     }
 }
 
-TEST(Fitting, ResampleRefusesWhatItCannotDo) {
+TEST(fitting, resample_refuses_what_it_cannot_do) {
     EXPECT_TRUE(resample_max(blank(320), 0, 10).empty());
     EXPECT_TRUE(resample_max(screen_image{}, 10, 10).empty());
     screen_image short_of_pixels = blank(320);
@@ -201,7 +201,7 @@ std::string memory_art(const std::vector<uint32_t>& m, int w, int h) {
 
 constexpr std::array<uint32_t, 4> test_colors{100, 101, 102, 103};
 
-TEST(Fitting, DrawScaledCentresWholeMultiplesWithABorder) {
+TEST(fitting, draw_scaled_centres_whole_multiples_with_a_border) {
     const screen_image s = screen_from_art({
         "1.2",
         ".3.",
@@ -218,7 +218,7 @@ TEST(Fitting, DrawScaledCentresWholeMultiplesWithABorder) {
               "..........\n");
 }
 
-TEST(Fitting, DrawScaledMakes640PixelsTwiceAsTall) {
+TEST(fitting, draw_scaled_makes_640_pixels_twice_as_tall) {
     std::mt19937 random(3);
     const screen_image s =
         make_screen(640, 200, [&](int, int) { return static_cast<int>(random() % 2); });
@@ -232,7 +232,7 @@ TEST(Fitting, DrawScaledMakes640PixelsTwiceAsTall) {
                 << x << "," << y;
 }
 
-TEST(Fitting, DrawScaledCutsOffWhatDoesNotFit) {
+TEST(fitting, draw_scaled_cuts_off_what_does_not_fit) {
     // 320x200 at scale 1 in 100x50: the middle of the screen shows.
     std::mt19937 random(5);
     const screen_image s =
@@ -245,7 +245,7 @@ TEST(Fitting, DrawScaledCutsOffWhatDoesNotFit) {
                       100u + s.index[static_cast<size_t>(y + 75) * 320 + x + 110]);
 }
 
-TEST(Fitting, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
+TEST(fitting, draw_scaled_writes_every_pixel_size_within_its_pitch) {
     const screen_image s = screen_from_art({"12", "3."});
     const std::array<uint32_t, 4> colors{0x000000, 0x112233, 0x445566, 0x778899};
     struct size_case {
@@ -269,7 +269,7 @@ TEST(Fitting, DrawScaledWritesEveryPixelSizeWithinItsPitch) {
     }
 }
 
-TEST(Fitting, DrawToFitShrinksAScreenLargerThanTheMemoryKeepingItsLines) {
+TEST(fitting, draw_to_fit_shrinks_a_screen_larger_than_the_memory_keeping_its_lines) {
     // 8 x 4 into 4 x 3: halved to 4 x 2, each pixel the highest of the
     // 2 x 2 it stands for, centred (the spare row below).
     const screen_image s = screen_from_art({
@@ -286,7 +286,7 @@ TEST(Fitting, DrawToFitShrinksAScreenLargerThanTheMemoryKeepingItsLines) {
               "....\n");
 }
 
-TEST(Fitting, DrawToFitKeepsWholeScalesWhereTheScreenFits) {
+TEST(fitting, draw_to_fit_keeps_whole_scales_where_the_screen_fits) {
     // As draw_scaled at the largest whole scale; at scale 1 exactly fitting.
     std::mt19937 random(7);
     for (const int width : {320, 640}) {
@@ -307,7 +307,7 @@ TEST(Fitting, DrawToFitKeepsWholeScalesWhereTheScreenFits) {
     }
 }
 
-TEST(Fitting, DrawToFitShowsEveryLineOfA640ScreenInASmallWindow) {
+TEST(fitting, draw_to_fit_shows_every_line_of_a_640_screen_in_a_small_window) {
     // The 640-pixel screen (640 x 400 on display) in 500 x 300: 480 x 300,
     // ten columns in; a one-pixel frame and diagonal all show.
     const screen_image s = view_test::busy_screen(640);

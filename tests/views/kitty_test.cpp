@@ -13,7 +13,7 @@ namespace {
 using namespace views;
 using namespace view_test;
 
-TEST(KittyStream, DecodesToTheSamePixelsInTheAdapterPalette) {
+TEST(kitty_stream, decodes_to_the_same_pixels_in_the_adapter_palette) {
     for (const auto& c : picture_cases) {
         SCOPED_TRACE(c.name);
         const screen_image p = make_screen(c.width, c.height, c.index);
@@ -33,7 +33,7 @@ TEST(KittyStream, DecodesToTheSamePixelsInTheAdapterPalette) {
     }
 }
 
-TEST(KittyStream, ChunksAreWithinTheProtocolsLimits) {
+TEST(kitty_stream, chunks_are_within_the_protocols_limits) {
     // A noisy picture, so that the image takes several chunks.
     std::mt19937 random(1);
     std::vector<uint8_t> index(400 * 300);

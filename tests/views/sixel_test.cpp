@@ -14,7 +14,7 @@ namespace {
 using namespace views;
 using namespace view_test;
 
-TEST(SixelStream, DecodesToTheSamePixelsEachPaintedOnce) {
+TEST(sixel_stream, decodes_to_the_same_pixels_each_painted_once) {
     for (const auto& c : picture_cases) {
         SCOPED_TRACE(c.name);
         const screen_image p = make_screen(c.width, c.height, c.index);
@@ -42,7 +42,7 @@ TEST(SixelStream, DecodesToTheSamePixelsEachPaintedOnce) {
     }
 }
 
-TEST(SixelStream, RunsAreCodedCompactly) {
+TEST(sixel_stream, runs_are_coded_compactly) {
     // 640 pixels of one colour in one band: one run, not 640 characters.
     const std::vector<uint8_t> index(640 * 6, 1);
     const std::string stream = encode_sixel({index, 640, 6}, two_colors, 2);

@@ -33,7 +33,7 @@ bool run_with_text = false;
 // A title, numbers at the left and at the foot as a plot has them, and a
 // label that a line crosses after it was written.
 std::vector<text_at> plot_texts(int16_t mode) {
-    const int columns = mode == 6 ? 80 : 40;
+    const int columns = support::text_columns(mode);
     return {{0, columns / 2 - 6, "Squares of x"},
             {2, 1, "25"},
             {12, 1, "10"},
@@ -199,7 +199,7 @@ void expect_terminal_put_back(const pty_result& r, pty_size size = {80, 24, 0, 0
 // 800 x 460 pixels, and at 16:10 is 736 x 460, 74 columns centred.
 constexpr pty_size pixel_terminal{80, 24, 800, 480};
 
-TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
+TEST(terminal_run, sixel_picture_then_the_key_without_enter) {
     const pty_result r =
         run_in_terminal(child_of({"sixel", nullptr, 4}), pixel_terminal, typist(sixel_done, "x"));
     expect_terminal_put_back(r);
@@ -217,7 +217,7 @@ TEST(TerminalRun, SixelPictureThenTheKeyWithoutEnter) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(TerminalRun, AHugeTerminalGetsAPictureOfBoundedSize) {
+TEST(terminal_run, a_huge_terminal_gets_a_picture_of_bounded_size) {
     // 200 x 100 cells said to be 65535 pixels square, that take sixel
     // images as large: the picture stops at 4096 pixels across, 2560 down.
     const pty_result r =
@@ -231,7 +231,7 @@ TEST(TerminalRun, AHugeTerminalGetsAPictureOfBoundedSize) {
     EXPECT_EQ(img.height, 2560);
 }
 
-TEST(TerminalRun, KittyPictureOf640ModeWithTallPixels) {
+TEST(terminal_run, kitty_picture_of_640_mode_with_tall_pixels) {
     const pty_result r =
         run_in_terminal(child_of({"kitty", nullptr, 6}), pixel_terminal, typist(kitty_done, "x"));
     expect_terminal_put_back(r);
@@ -245,7 +245,7 @@ TEST(TerminalRun, KittyPictureOf640ModeWithTallPixels) {
     EXPECT_EQ(png.index, enlarged_reference(busy_screen(640), 736, 460));
 }
 
-TEST(TerminalRun, HalfBlocksPictureFitsTheCellsAndKeepsTheFrame) {
+TEST(terminal_run, half_blocks_picture_fits_the_cells_and_keeps_the_frame) {
     // Half blocks of 10 by 20 cells are square: 80 x 48 of them hold
     // 76 x 48 at 16:10, two columns in.
     for (const pty_size size : {pixel_terminal, pty_size{80, 24, 0, 0}}) {
@@ -279,7 +279,7 @@ TEST(TerminalRun, HalfBlocksPictureFitsTheCellsAndKeepsTheFrame) {
     }
 }
 
-TEST(TerminalRun, AutomaticChoiceFollowsTheTerminalsAnswers) {
+TEST(terminal_run, automatic_choice_follows_the_terminals_answers) {
     struct answer_run {
         const char* name;
         std::string answer;  // to the queries; empty: a silent terminal
@@ -304,7 +304,7 @@ TEST(TerminalRun, AutomaticChoiceFollowsTheTerminalsAnswers) {
     }
 }
 
-TEST(TerminalRun, KeysArriveAsThePcReadsThem) {
+TEST(terminal_run, keys_arrive_as_the_pc_reads_them) {
     // Enter is a carriage return; a late answer from the terminal is no key.
     struct key_case {
         std::string typed;
@@ -336,7 +336,7 @@ TEST(TerminalRun, KeysArriveAsThePcReadsThem) {
     }
 }
 
-TEST(TerminalRun, CtrlCPutsTheTerminalBack) {
+TEST(terminal_run, ctrl_c_puts_the_terminal_back) {
     const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4}), pixel_terminal,
                                          typist(picture_drawn, "\x03"));
     expect_terminal_put_back(r);
@@ -344,14 +344,14 @@ TEST(TerminalRun, CtrlCPutsTheTerminalBack) {
     EXPECT_EQ(r.output.find("key "), std::string::npos);
 }
 
-TEST(TerminalRun, ResetForTestPutsTheTerminalBackOnce) {
+TEST(terminal_run, reset_for_test_puts_the_terminal_back_once) {
     // A session left open (no close, no end of the program) is ended by the
     // reset; a second reset finds nothing to put back.
     const pty_result r = run_in_terminal(
         [] {
             if (!terminal_view(terminal_protocols.back())->open(4)) return 1;
-            views::reset_for_test();
-            views::reset_for_test();
+            views::testing::reset();
+            views::testing::reset();
             return 0;
         },
         pixel_terminal, [](const std::string&) { return pty_action{}; });
@@ -367,7 +367,7 @@ TEST(TerminalRun, ResetForTestPutsTheTerminalBackOnce) {
     EXPECT_EQ(r.after.c_cc[VSUSP], r.before.c_cc[VSUSP]);
 }
 
-TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
+TEST(terminal_run, resizing_redraws_to_the_new_size) {
     // From 80x24 to 100x30 while the key is awaited: the picture is drawn
     // again, 100 x 60 half blocks holding 96 x 60, two columns in.
     auto state = std::make_shared<int>(0);
@@ -397,7 +397,7 @@ TEST(TerminalRun, ResizingRedrawsToTheNewSize) {
 
 // ------------------------------------------------------------ text view
 
-TEST(TerminalRun, TheTextViewShowsTheTextAsTextAndThePictureInDots) {
+TEST(terminal_run, the_text_view_shows_the_text_as_text_and_the_picture_in_dots) {
     // A plot's title and numbers over the busy screen, in terminals of
     // 80 x 24 and 160 x 50 (with and without their size in pixels): the
     // texts read back as characters on their rows, every other lit pixel
@@ -441,7 +441,7 @@ TEST(TerminalRun, TheTextViewShowsTheTextAsTextAndThePictureInDots) {
         }
 }
 
-TEST(TerminalRun, OnTheLinuxConsoleTheTextViewDrawsHalfBlocks) {
+TEST(terminal_run, on_the_linux_console_the_text_view_draws_half_blocks) {
     // Its fonts have no Braille patterns.
     for (const char* display : {"blocks", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(display != nullptr ? display : "auto");
@@ -456,7 +456,7 @@ TEST(TerminalRun, OnTheLinuxConsoleTheTextViewDrawsHalfBlocks) {
     }
 }
 
-TEST(TerminalRun, AfterDrawingTheCursorIsAtTheTopLeft) {
+TEST(terminal_run, after_drawing_the_cursor_is_at_the_top_left) {
     // So that a terminal whose window shrinks keeps its lines: it keeps the
     // cursor's line in view.
     for (const char* display : {"blocks", "halfblocks", "sixel", "kitty"}) {
@@ -474,7 +474,7 @@ TEST(TerminalRun, AfterDrawingTheCursorIsAtTheTopLeft) {
 
 // ------------------------------------------------------- the terminal's answers
 
-TEST(TerminalRun, SixelPicturesStayWithinTheLargestTheTerminalShows) {
+TEST(terminal_run, sixel_pictures_stay_within_the_largest_the_terminal_shows) {
     // 200 x 60 cells of 10 x 20 pixels: 2000 x 1180 pixels for the picture
     // (the last row is kept free). xterm shows nothing of a sixel image
     // above its limit, 1000 x 1000 unless configured.
@@ -510,7 +510,7 @@ TEST(TerminalRun, SixelPicturesStayWithinTheLargestTheTerminalShows) {
     }
 }
 
-TEST(TerminalRun, ResizingKeepsTheSixelLimitAnswered) {
+TEST(terminal_run, resizing_keeps_the_sixel_limit_answered) {
     // Asked once as the session opens; a larger terminal redraws within it.
     auto state = std::make_shared<int>(0);
     auto answered = std::make_shared<bool>(false);
@@ -538,7 +538,7 @@ TEST(TerminalRun, ResizingKeepsTheSixelLimitAnswered) {
     EXPECT_EQ(img.height, 562);
 }
 
-TEST(TerminalRun, InsideTmuxOrScreenNoKittyQueryIsSent) {
+TEST(terminal_run, inside_tmux_or_screen_no_kitty_query_is_sent) {
     // They would take it for a title or a status line, and keep it shown.
     struct multiplexer_case {
         const char* name;

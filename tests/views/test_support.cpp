@@ -64,7 +64,7 @@ screen_image busy_screen(int width) {
 }
 
 void paint_busy_screen(int16_t mode) {
-    support::set_picture(mode, busy_screen(mode == 6 ? 640 : 320).index);
+    support::set_picture(mode, busy_screen(support::screen_width(mode)).index);
 }
 
 namespace {

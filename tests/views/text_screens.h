@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/process.h"
 #include "platform/pc.h"
 #include "views/text_view.h"
 #include "tests/views/test_support.h"
@@ -39,11 +40,13 @@ inline void write_texts(const std::vector<text_at>& texts) {
 // draw (if given) drew over it, as the platform decodes it.
 inline screen_image drawn_screen(int16_t mode, const std::vector<text_at>& texts,
                                  const std::function<void()>& draw = {}) {
+    host::testing::reset();
     platform::testing::reset();
     platform::set_video_mode(mode);
     write_texts(texts);
     if (draw) draw();
     screen_image s = platform::current_screen();
+    host::testing::reset();
     platform::testing::reset();
     return s;
 }

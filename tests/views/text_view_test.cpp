@@ -27,9 +27,9 @@ struct size_case {
 };
 constexpr size_case terminal_sizes[] = {{80, 24}, {160, 50}, {100, 30}, {57, 19}};
 
-TEST(TextView, EachRunOfTextIsShownTogetherWhereItStands) {
+TEST(text_view, each_run_of_text_is_shown_together_where_it_stands) {
     for (const int16_t mode : {int16_t{4}, int16_t{6}}) {
-        const int last = mode == 6 ? 79 : 39;
+        const int last = support::text_columns(mode) - 1;
         const std::vector<text_at> texts = {
             {0, 8, "Squares of x"},  // a title, with its blanks
             {10, 5, "0.25"},
@@ -81,7 +81,7 @@ TEST(TextView, EachRunOfTextIsShownTogetherWhereItStands) {
     }
 }
 
-TEST(TextView, ACharacterDrawnOverIsPictureAndTheRestOfItsRunStaysText) {
+TEST(text_view, a_character_drawn_over_is_picture_and_the_rest_of_its_run_stays_text) {
     // A vertical line through the '2' of "0.25" after the text was written;
     // "0." and "5" stay text.
     const screen_image s = drawn_screen(4, {{10, 5, "0.25"}}, [] {
@@ -101,7 +101,7 @@ TEST(TextView, ACharacterDrawnOverIsPictureAndTheRestOfItsRunStaysText) {
     EXPECT_EQ(c.stray, 0);
 }
 
-TEST(TextView, TextThatWouldTouchEarlierTextStaysInThePicture) {
+TEST(text_view, text_that_would_touch_earlier_text_stays_in_the_picture) {
     struct collision_case {
         const char* name;
         int16_t mode;
@@ -139,7 +139,7 @@ TEST(TextView, TextThatWouldTouchEarlierTextStaysInThePicture) {
     }
 }
 
-TEST(TextView, EveryLitPixelBesideTheTextLandsInALitDot) {
+TEST(text_view, every_lit_pixel_beside_the_text_lands_in_a_lit_dot) {
     // The busy screen (a one-pixel frame and diagonal, stripes) with text
     // written over it, at every terminal size, in both symbols.
     const std::vector<text_at> texts = {{0, 3, "Title"}, {12, 1, "0.5"}, {24, 30, "2.5"}};
@@ -186,7 +186,7 @@ TEST(TextView, EveryLitPixelBesideTheTextLandsInALitDot) {
     }
 }
 
-TEST(TextView, TextLongerThanTheTerminalIsCutAtItsRightEdge) {
+TEST(text_view, text_longer_than_the_terminal_is_cut_at_its_right_edge) {
     // 21 characters in 16 columns: the first 16, from the left edge.
     const screen_image s = drawn_screen(6, {{0, 20, "Squares of x and more"}});
     const text_view_layout at = layout_in(16, 6, text_symbols::braille);
@@ -194,7 +194,7 @@ TEST(TextView, TextLongerThanTheTerminalIsCutAtItsRightEdge) {
     EXPECT_EQ(row_text(v.terminal, 0), "Squares of x and");
 }
 
-TEST(TextView, HalfBlocksShowTextAndTheRestInTwoColoursACell) {
+TEST(text_view, half_blocks_show_text_and_the_rest_in_two_colours_a_cell) {
     const std::vector<text_at> texts = {{3, 4, "half"}};
     const screen_image s = drawn_screen(5, texts, [] {
         for (int x = 0; x < 320; ++x) support::set_pixel(5, x, 150, 1 + x % 3);
@@ -218,7 +218,7 @@ TEST(TextView, HalfBlocksShowTextAndTheRestInTwoColoursACell) {
 
 // ------------------------------------------------------------ the symbols
 
-TEST(TextView, BrailleDotsAreThePicturesPixels) {
+TEST(text_view, braille_dots_are_the_pictures_pixels) {
     // Without text, at one dot a pixel: each dot is the pixel under it.
     for (const auto& c : picture_cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +236,7 @@ TEST(TextView, BrailleDotsAreThePicturesPixels) {
     }
 }
 
-TEST(TextView, ABrailleCellTakesTheColourMostOfItsDotsHave) {
+TEST(text_view, a_braille_cell_takes_the_colour_most_of_its_dots_have) {
     struct colour_case {
         const char* dots;  // 2 x 4, row by row
         int fg;            // palette index; -1: a blank cell
@@ -275,7 +275,7 @@ TEST(TextView, ABrailleCellTakesTheColourMostOfItsDotsHave) {
     }
 }
 
-TEST(HalfBlocks, EachCellShowsTwoPixelsInTrueColour) {
+TEST(half_blocks, each_cell_shows_two_pixels_in_true_colour) {
     for (const auto& c : picture_cases) {
         if (c.width > 200) continue;
         SCOPED_TRACE(c.name);
@@ -307,7 +307,7 @@ TEST(HalfBlocks, EachCellShowsTwoPixelsInTrueColour) {
     }
 }
 
-TEST(HalfBlocks, Uses256ColoursWhenTrueColourIsNotAnnounced) {
+TEST(half_blocks, uses_256_colours_when_true_colour_is_not_announced) {
     // The four colours' nearest entries of the xterm palette.
     constexpr int expected[4] = {16, 87, 207, 231};
     const std::vector<uint8_t> index{0, 1, 2, 3, 3, 2, 1, 0};
@@ -323,7 +323,7 @@ TEST(HalfBlocks, Uses256ColoursWhenTrueColourIsNotAnnounced) {
     }
 }
 
-TEST(TerminalText, NearestXterm256Colours) {
+TEST(terminal_text, nearest_xterm_256_colours) {
     struct color_case {
         rgb color;
         int index;
@@ -339,7 +339,7 @@ TEST(TerminalText, NearestXterm256Colours) {
             << int{c.color.r} << "," << int{c.color.g} << "," << int{c.color.b};
 }
 
-TEST(TextView, NothingIsWrittenForAScreenOrLayoutThatIsNotWhole) {
+TEST(text_view, nothing_is_written_for_a_screen_or_layout_that_is_not_whole) {
     const screen_image s = drawn_screen(4, {{0, 0, "x"}});
     screen_image cut = s;
     cut.index.resize(100);

@@ -15,6 +15,7 @@
 
 #include "platform/pc.h"
 #include "views/views.h"
+#include "tests/support/frame_picture.h"
 #include "tests/views/test_support.h"
 #include "tests/views/x_server.h"
 
@@ -48,13 +49,13 @@ void reset_on_request(int, char**) {
     platform::set_video_mode(run_mode);
     char byte;
     if (::read(0, &byte, 1) != 1) return;
-    views::reset_for_test();
+    views::testing::reset();
     // Straight to the standard output: the console draws in graphics mode.
     if (::write(1, "reset\n", 6) != 6) return;
     while (::read(0, &byte, 1) > 0) {}
 }
 
-class WindowView : public x_server_suite {
+class window_view : public x_server_suite {
 protected:
     void SetUp() override {
         if (::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL) == nullptr)
@@ -174,13 +175,14 @@ struct window_case {
 // desktop (960 x 768): 3 for 320 x 200, 1 for 640 x 400.
 constexpr window_case window_cases[] = {{4, 960, 600, 3}, {6, 640, 400, 1}};
 
-TEST_F(WindowView, ShowsTheScreenScaledAndTakesAKey) {
+TEST_F(window_view, shows_the_screen_scaled_and_takes_a_key) {
     for (const auto& c : window_cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         start(c.mode);
         const x_window w = wait_for_window(display_, "KURVO");
         ASSERT_NE(w, 0u) << "no window titled KURVO";
-        const auto want = expected_window(c.mode == 6 ? 640 : 320, c.scale, c.width, c.height);
+        const auto want =
+            expected_window(support::screen_width(c.mode), c.scale, c.width, c.height);
         const window_pixels got = wait_for_pixels(display_, w, want, c.width, c.height);
         EXPECT_EQ(got.width, c.width);
         EXPECT_EQ(got.height, c.height);
@@ -192,7 +194,7 @@ TEST_F(WindowView, ShowsTheScreenScaledAndTakesAKey) {
     }
 }
 
-TEST_F(WindowView, ShiftAndEnterArriveAsThePcReadsThem) {
+TEST_F(window_view, shift_and_enter_arrive_as_the_pc_reads_them) {
     struct key_case {
         const char* keys;  // xdotool's key names
         const char* printed;
@@ -213,7 +215,7 @@ TEST_F(WindowView, ShiftAndEnterArriveAsThePcReadsThem) {
     }
 }
 
-TEST_F(WindowView, CtrlCInTheWindowInterruptsTheProgram) {
+TEST_F(window_view, ctrl_c_in_the_window_interrupts_the_program) {
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
@@ -230,7 +232,7 @@ TEST_F(WindowView, CtrlCInTheWindowInterruptsTheProgram) {
     EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
-TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
+TEST_F(window_view, closing_the_window_answers_the_wait) {
     start(4);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
@@ -240,7 +242,7 @@ TEST_F(WindowView, ClosingTheWindowAnswersTheWait) {
     EXPECT_NE(finish().find("key -1\n"), std::string::npos);
 }
 
-TEST_F(WindowView, ResetForTestClosesTheWindow) {
+TEST_F(window_view, reset_for_test_closes_the_window) {
     start(4, reset_on_request);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
@@ -249,7 +251,7 @@ TEST_F(WindowView, ResetForTestClosesTheWindow) {
     EXPECT_NE(finish().find("reset\n"), std::string::npos);
 }
 
-TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
+TEST_F(window_view, resizing_redraws_centred_at_the_largest_whole_scale) {
     struct resize_case {
         int width, height, scale;  // scale 0: shrunk
     };
@@ -279,7 +281,7 @@ TEST_F(WindowView, ResizingRedrawsCentredAtTheLargestWholeScale) {
     EXPECT_NE(finish().find("key 120\n"), std::string::npos);
 }
 
-TEST_F(WindowView, AWindowSmallerThanThe640ScreenShowsAllOfItShrunk) {
+TEST_F(window_view, a_window_smaller_than_the_640_screen_shows_all_of_it_shrunk) {
     // 640 x 400 on display: 500 x 300 shows 480 x 300 of it, 400 x 400
     // shows 400 x 250, each with every one-pixel line.
     start(6);

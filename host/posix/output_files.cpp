@@ -1,10 +1,10 @@
-// The snapshot (the graphics screen as a PNG file) and the transcript (every
-// console byte), written as a shell redirection, cp and rsync write files.
+// The outputs' files on POSIX, written as a shell redirection, cp and rsync
+// write files.
 //
 // At the start of the run the path is opened for writing by the kernel, which
 // follows links and applies its own checks (link protections, permissions,
 // loops), but nothing is truncated: a file that turns out to be an input or
-// the other output is refused untouched. What the path names decides how the
+// another output is refused untouched. What the path names decides how the
 // content goes there once it is whole:
 //   - a device, a pipe or a terminal: written straight, as it comes;
 //   - an existing file: a new file is made beside it, in the folder the file
@@ -16,7 +16,7 @@
 //   - nothing yet: a new file in the path's folder, renamed into place.
 // A link to a file not there yet makes that file at the start, as a
 // redirection does; it is then an existing file like any other (and so
-// compared with the inputs and the other output), and removed again unless
+// compared with the inputs and the other outputs), and removed again unless
 // its content is put in place.
 // The new files' names are short (".kurvo-" and six characters), so a name
 // as long as the system allows still has room beside it, and they are
@@ -36,17 +36,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
-#include "platform/png_writer.h"
-#include "platform/posix_io.h"
-#include "platform/snapshot.h"
-#include "platform/vector_picture.h"
+#include "host/files.h"
+#include "host/internal.h"
+#include "host/posix/posix.h"
 
-namespace platform {
+namespace host {
+
+using posix::signals;
 
 // A record is emptied before its name is used again or its folder closed;
 // unlinkat is safe in a signal handler.
-void remove_temporaries() {
+void posix::remove_temporaries() {
     auto remove = [](signal_state::temporary_file& t) {
         const int folder = t.folder;
         t.folder = -1;
@@ -58,24 +58,36 @@ void remove_temporaries() {
 
 namespace {
 
-// ------------------------------------------------------------- messages
+using posix::handled_signals_blocked;
+
+// An output's file, from the start of the run, when the kernel opens what
+// its path names, to the moment its content is in place.
+struct output_file {
+    std::string path = {};  // as last looked up
+    bool opened = false;    // the path has been looked up (open_output)
+    // What the path named at the start: the file opened for writing (never
+    // truncated before the content is whole; made through a link to a file
+    // not there yet), or -1 with the folder (O_PATH) and the name a new file
+    // is to get there.
+    int fd = -1;
+    int folder = -1;
+    std::string name = {};
+    bool open_later = false;        // a pipe nobody reads yet: opened when written
+    int error = 0;                  // errno of the first step that failed
+    const char* problem = nullptr;  // or a failure that has no errno
+    // While it is written: where the content goes (the target itself, a new
+    // file beside it, or a memory file copied into the target at the end).
+    int content = -1;
+    int content_folder = -1;  // the new file's folder; -1: no new file
+    std::size_t slot = 0;     // its entry in signal_state::temporaries and made_files
+};
+
+// Each output's file, by its row in output_table; and, under test, the one
+// set aside while an output is redirected.
+output_file files[output_count];
+output_file set_aside[output_count];
 
 constexpr char trailing_slash_problem[] = "the name ends in '/', which only a folder's name may";
-constexpr char encoding_problem[] = "cannot encode the picture";
-
-void report_failure(output_file& out, const char* reason) {
-    std::string message = "kurvo: cannot write ";
-    message += out.what;
-    message += ' ';
-    message += shown(out.path);
-    message += ": ";
-    message += reason;
-    message += '\n';
-    write_error(message);
-    machine.file_write_failed = true;
-}
-
-// ------------------------------------------------------------ the files
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -202,7 +214,7 @@ void open_output(output_file& out) {
 }
 
 // The regular file an output names, if any: the file it opened, or the file
-// its new name has come to name since (made through a link by the other
+// its new name has come to name since (made through a link by another
 // output).
 bool named_file(const output_file& out, identity& id) {
     if (regular_file(out.fd, id)) return true;
@@ -212,18 +224,6 @@ bool named_file(const output_file& out, identity& id) {
         return false;
     id = identity_of(st);
     return true;
-}
-
-// Two outputs are one file when they name the same regular file, or the
-// same name in one folder where no file is yet.
-bool same_output(const output_file& a, const output_file& b) {
-    identity ia, ib;
-    const bool a_named = named_file(a, ia);
-    const bool b_named = named_file(b, ib);
-    if (a_named || b_named) return a_named && b_named && ia == ib;
-    struct stat fa, fb;
-    return a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
-           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) && a.name == b.name;
 }
 
 // ------------------------------------------------------- new files
@@ -330,9 +330,86 @@ bool gather_in_memory(output_file& out) {
 
 // ------------------------------------------------------------ writing
 
+// Copies the content into the file itself, from its start. The room for it
+// is taken first, so that a full disk, a quota or the file-size limit stop
+// the write before any old byte is overwritten: the file is then as it was.
+// A failure after that (an I/O error, a file system that cannot reserve
+// room) leaves the new content's start over the old content's rest.
+int write_in_place(int target, int source) {
+    struct stat st;
+    if (::fstat(source, &st) != 0) return errno;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur)
+        return EFBIG;
+    if (size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    if (::lseek(target, 0, SEEK_SET) != 0) return errno;
+    std::array<char, 65536> chunk;
+    for (off_t at = 0; static_cast<std::size_t>(at) < size;) {
+        const ssize_t n = ::pread(source, chunk.data(), chunk.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        if (const int error =
+                write_all(posix::file_of(target), chunk.data(), static_cast<std::size_t>(n)))
+            return error;
+        at += n;
+    }
+    return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
+}
+
+output_file& file_in(std::size_t slot) {
+    output_file& out = files[slot];
+    out.slot = slot;
+    return out;
+}
+
+}  // namespace
+
+void body::look_up_output(std::size_t slot, const std::string& path) {
+    output_file& out = file_in(slot);
+    out.path = path;
+    open_output(out);
+}
+
+bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
+
+// Two outputs are one file when they name the same regular file, or the
+// same name in one folder where no file is yet.
+bool body::same_output(std::size_t a_slot, std::size_t b_slot) {
+    const output_file& a = files[a_slot];
+    const output_file& b = files[b_slot];
+    identity ia, ib;
+    const bool a_named = named_file(a, ia);
+    const bool b_named = named_file(b, ib);
+    if (a_named || b_named) return a_named && b_named && ia == ib;
+    struct stat fa, fb;
+    return a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
+           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) && a.name == b.name;
+}
+
+int body::standard_stream_of_output(std::size_t slot) {
+    identity file;
+    if (!regular_file(files[slot].fd, file)) return -1;
+    for (int fd = 0; fd < 3; ++fd) {
+        identity standard;
+        if (regular_file(fd, standard) && standard == file) return fd;
+    }
+    return -1;
+}
+
+bool body::output_is_file(std::size_t slot, file f) {
+    identity input, file;
+    return regular_file(posix::fd_of(f), input) && regular_file(files[slot].fd, file) &&
+           file == input;
+}
+
 // Where the content goes, decided when writing begins.
-void begin_output(output_file& out) {
-    if (out.path.empty() || out.refused || out.error != 0 || out.problem != nullptr) return;
+void body::begin_output(std::size_t slot) {
+    output_file& out = file_in(slot);
+    if (out.error != 0 || out.problem != nullptr) return;
     if (out.open_later) {
         do {
             out.fd = ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -369,48 +446,24 @@ void begin_output(output_file& out) {
     gather_in_memory(out);
 }
 
-void append_output(output_file& out, const char* bytes, std::size_t size) {
-    if (out.error == 0 && out.content >= 0) out.error = write_all(out.content, bytes, size);
+bool body::output_receiving(std::size_t slot) { return files[slot].content >= 0; }
+
+void body::append_output(std::size_t slot, const char* bytes, std::size_t size) {
+    output_file& out = files[slot];
+    if (out.error == 0 && out.content >= 0)
+        out.error = write_all(posix::file_of(out.content), bytes, size);
 }
 
-// Copies the content into the file itself, from its start. The room for it
-// is taken first, so that a full disk, a quota or the file-size limit stop
-// the write before any old byte is overwritten: the file is then as it was.
-// A failure after that (an I/O error, a file system that cannot reserve
-// room) leaves the new content's start over the old content's rest.
-int write_in_place(int target, int source) {
-    struct stat st;
-    if (::fstat(source, &st) != 0) return errno;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        size > limit.rlim_cur)
-        return EFBIG;
-    if (size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        return errno;
-    if (::lseek(target, 0, SEEK_SET) != 0) return errno;
-    std::array<char, 65536> chunk;
-    for (off_t at = 0; static_cast<std::size_t>(at) < size;) {
-        const ssize_t n = ::pread(source, chunk.data(), chunk.size(), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        if (const int error = write_all(target, chunk.data(), static_cast<std::size_t>(n)))
-            return error;
-        at += n;
-    }
-    return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
-}
-
-// Puts the content into place and lets go of everything; reports a failure.
-void finish_output(output_file& out) {
+// Puts the content into place and lets go of everything.
+body::output_failure body::finish_output(std::size_t slot) {
+    output_file& out = file_in(slot);
     if (out.content_folder >= 0) {
         if (out.error == 0) {
             handled_signals_blocked blocked;
-            auto& slot = signals.temporaries[out.slot];
-            if (::renameat(out.content_folder, slot.name, out.content_folder, out.name.c_str()) ==
-                0) {
-                slot.folder = -1;
+            auto& temporary = signals.temporaries[out.slot];
+            if (::renameat(out.content_folder, temporary.name, out.content_folder,
+                           out.name.c_str()) == 0) {
+                temporary.folder = -1;
                 drop_made_file(out, true);
             } else if (out.fd >= 0) {
                 out.error = write_in_place(out.fd, out.content);
@@ -426,139 +479,26 @@ void finish_output(output_file& out) {
     }
     if (out.error == 0 && out.problem == nullptr) drop_made_file(out, true);
     let_go(out);
-    if (out.problem != nullptr)
-        report_failure(out, out.problem);
-    else if (out.error != 0)
-        report_failure(out, std::strerror(out.error));
+    const output_failure failure{out.error, out.problem};
     out.error = 0;
     out.problem = nullptr;
+    return failure;
 }
 
-// ----------------------------------------------------------- refusals
-
-// The output is not written at all: what is open of it goes, unchanged.
-void refuse(output_file& out) {
-    machine.file_write_failed = true;
-    out.refused = true;
-    let_go(out);
+void body::set_output_problem(std::size_t slot, const char* problem) {
+    files[slot].problem = problem;
 }
 
-void refuse(output_file& out, const std::string& what) {
-    write_error(std::string("kurvo: ") + out.setting + " is " + what + "; nothing written\n");
-    refuse(out);
+void body::let_go_output(std::size_t slot) { let_go(file_in(slot)); }
+
+void body::set_output_aside(std::size_t slot) {
+    set_aside[slot] = std::move(files[slot]);
+    files[slot] = output_file{};
 }
 
-bool in_use(const output_file& out) { return !out.path.empty() && !out.refused; }
-
-}  // namespace
-
-void start_output_files() {
-    output_file* outputs[] = {&machine.snapshot_file, &machine.transcript_file};
-    for (output_file* out : outputs)
-        if (in_use(*out)) open_output(*out);
-    output_file& snapshot = machine.snapshot_file;
-    output_file& transcript = machine.transcript_file;
-    if (in_use(snapshot) && in_use(transcript) && same_output(snapshot, transcript)) {
-        write_error(std::string("kurvo: ") + snapshot.setting + " and " + transcript.setting +
-                    " are the same file " + shown(snapshot.path) + "; nothing written\n");
-        refuse(snapshot);
-        refuse(transcript);
-    }
-    constexpr const char* descriptors[] = {"the file behind standard input",
-                                           "the file behind standard output",
-                                           "the file behind standard error"};
-    for (output_file* out : outputs) {
-        identity file;
-        if (!in_use(*out) || !regular_file(out->fd, file)) continue;
-        for (int fd = 0; fd < 3; ++fd) {
-            identity standard;
-            if (regular_file(fd, standard) && standard == file) {
-                refuse(*out, descriptors[fd]);
-                break;
-            }
-        }
-    }
-    machine.transcript.clear();
-    begin_output(transcript);
+void body::bring_output_back(std::size_t slot) {
+    files[slot] = std::move(set_aside[slot]);
+    set_aside[slot] = output_file{};
 }
 
-void check_input_file(int fd, const char* name) {
-    identity input;
-    if (!regular_file(fd, input)) return;
-    for (output_file* out : {&machine.snapshot_file, &machine.transcript_file}) {
-        identity file;
-        if (in_use(*out) && regular_file(out->fd, file) && file == input)
-            refuse(*out, "the data file " + shown(name));
-    }
-}
-
-void close_output_files() {
-    for (output_file* out : {&machine.snapshot_file, &machine.transcript_file}) let_go(*out);
-}
-
-// The snapshot is encoded from the kept frame, the copy of video memory of
-// the screen the person saw.
-void write_snapshot() {
-    output_file& out = machine.snapshot_file;
-    if (!graphics_mode() || !in_use(out)) return;
-    // The end of a second graphics mode looks the path up again.
-    if (!out.opened) open_output(out);
-    const picture_format format = picture_format_of(out.path);
-    png_bytes png;
-    std::string vectors;
-    const bool encoded =
-        format == picture_format::png
-            ? encode_snapshot(machine.snapshot_frame, machine.mode, machine.snapshot, png)
-            : encode_vector_picture(machine.snapshot_display, machine.mode, machine.snapshot,
-                                    format, vectors);
-    if (!encoded) {
-        out.problem = encoding_problem;
-    } else {
-        begin_output(out);
-        if (format == picture_format::png)
-            append_output(out, reinterpret_cast<const char*>(png.data.get()), png.size);
-        else
-            append_output(out, vectors.data(), vectors.size());
-    }
-    finish_output(out);
-}
-
-void transcript_output(char c) {
-    machine.transcript += c;
-    // The transcript grows with the console output, which a long label at
-    // every point can make large: it is written out as it comes.
-    constexpr std::size_t transcript_piece = 64 * 1024;
-    if (machine.transcript.size() >= transcript_piece) {
-        append_output(machine.transcript_file, machine.transcript.data(),
-                      machine.transcript.size());
-        machine.transcript.clear();
-    }
-}
-
-void write_transcript() {
-    output_file& out = machine.transcript_file;
-    if (!in_use(out)) return;
-    append_output(out, machine.transcript.data(), machine.transcript.size());
-    machine.transcript.clear();
-    finish_output(out);
-}
-
-namespace testing {
-
-bool write_snapshot(const std::string& path) {
-    output_file kept = std::move(machine.snapshot_file);
-    const bool failed_before = machine.file_write_failed;
-    machine.snapshot_file = output_file{.setting = kept.setting, .what = kept.what, .path = path};
-    machine.file_write_failed = false;
-    std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
-    machine.snapshot_display = machine.display;
-    platform::write_snapshot();
-    const bool written = !machine.file_write_failed;
-    machine.snapshot_file = std::move(kept);
-    machine.file_write_failed = failed_before || !written;
-    return written;
-}
-
-}  // namespace testing
-
-}  // namespace platform
+}  // namespace host

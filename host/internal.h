@@ -1,0 +1,98 @@
+// Private to host/: the host's own record, and what the code that is the
+// same on every system asks of the body (host/<os>/) that the build chose.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "host/outputs.h"
+
+namespace host {
+
+constexpr std::size_t output_count = output_table.size();
+
+// What the run asked of an output.
+struct output_request {
+    std::string path = {};  // empty: not asked for
+    bool refused = false;   // the same file as an input, a standard stream or another output
+};
+
+// The host's state apart from what a signal handler reaches (that is the
+// body's signal record): one record with static lifetime, put back by
+// testing::reset() and start_process.
+struct host_record {
+    // The standard output: bytes not yet written; stopped by a reader that
+    // went away (EPIPE) or a write error, and only an error fails the run;
+    // the last byte written was not a line end, so that on a terminal the
+    // cursor stands in the middle of a line.
+    std::string pending_output;
+    bool output_stopped = false;
+    bool output_write_failed = false;
+    bool output_line_open = false;
+
+    bool notes = true;        // KURVO_NOTES is not "off"
+    bool notes_kept = false;  // under test: kept in kept_notes, not written
+    std::string kept_notes;
+
+    output_request outputs[output_count];
+    std::string streamed[output_count];  // a streamed output's bytes not yet written
+    bool output_failed = false;          // an output was refused or not written
+};
+
+extern host_record record;
+
+// Lets go of everything open of every output (outputs.cpp).
+void close_outputs();
+// Puts every streamed output in place (outputs.cpp).
+void finish_streamed_outputs();
+
+// What the body does, in the common code's terms.
+namespace body {
+
+// The process (start_process, finish_process, testing::reset).
+void open_standard_descriptors();
+void install_signal_handlers();
+void remove_signal_handlers();
+// The terminal restorers, once each, then every terminal still held put
+// back.
+void run_terminal_restorers();
+// The signal record back to its start, after the signal actions and the
+// terminals held have been put back.
+void reset_signals();
+
+// The outputs, each by its row's place (its slot in the signal record).
+// Looks the path up as the run starts (or again for a second whole
+// content).
+void look_up_output(std::size_t slot, const std::string& path);
+bool output_looked_up(std::size_t slot);
+// Two outputs name the same file.
+bool same_output(std::size_t a, std::size_t b);
+// Which standard stream (0, 1, 2) has the output's file, or -1.
+int standard_stream_of_output(std::size_t slot);
+// The output is the file f.
+bool output_is_file(std::size_t slot, file f);
+// Decides where the content goes (for the path last looked up) and opens
+// it; then the content is appended and the output finished, which puts the
+// content in place and lets go of everything: the errno or the problem that
+// stopped it, or none.
+void begin_output(std::size_t slot);
+bool output_receiving(std::size_t slot);
+void append_output(std::size_t slot, const char* bytes, std::size_t size);
+struct output_failure {
+    int error = 0;                  // the errno of the first step that failed
+    const char* problem = nullptr;  // or a failure that has no errno
+};
+output_failure finish_output(std::size_t slot);
+// The content could not be made: finishing reports this problem.
+void set_output_problem(std::size_t slot, const char* problem);
+// Lets go of everything open; a new file not in place goes, and so does a
+// file made through a link and not written.
+void let_go_output(std::size_t slot);
+// Under test: the output's open state set aside for a redirected run and
+// brought back after it.
+void set_output_aside(std::size_t slot);
+void bring_output_back(std::size_t slot);
+
+}  // namespace body
+
+}  // namespace host
