@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "platform/font.h"
 #include "platform/modes.h"
@@ -151,19 +150,40 @@ private:
     std::array<std::array<int, widest_cells>, cell_rows> last_glyph_{};
 };
 
+// The endings of a snapshot's name that name a picture format, in any
+// case: the formats written as named, and the other picture formats, for
+// which a PNG is written all the same (and noted). A new format is a row.
+struct picture_ending {
+    std::string_view ending;
+    picture_format written;
+    bool as_named;
+};
+
+constexpr picture_ending picture_endings[] = {
+    {".svg", picture_format::svg, true},   {".pdf", picture_format::pdf, true},
+    {".png", picture_format::png, true},   {".jpg", picture_format::png, false},
+    {".jpeg", picture_format::png, false}, {".gif", picture_format::png, false},
+    {".eps", picture_format::png, false},  {".ps", picture_format::png, false},
+    {".webp", picture_format::png, false}, {".tif", picture_format::png, false},
+    {".tiff", picture_format::png, false},
+};
+
+const picture_ending* ending_of(std::string_view name) {
+    for (const picture_ending& e : picture_endings)
+        if (ends_with_folded(name, e.ending)) return &e;
+    return nullptr;
+}
+
 }  // namespace
 
 picture_format picture_format_of(std::string_view name) {
-    if (ends_with_folded(name, ".svg")) return picture_format::svg;
-    if (ends_with_folded(name, ".pdf")) return picture_format::pdf;
-    return picture_format::png;
+    const picture_ending* e = ending_of(name);
+    return e != nullptr ? e->written : picture_format::png;
 }
 
 bool names_other_picture_format(std::string_view name) {
-    constexpr std::string_view endings[] = {".jpg", ".jpeg", ".gif", ".eps",
-                                            ".ps",  ".webp", ".tif", ".tiff"};
-    return std::any_of(std::begin(endings), std::end(endings),
-                       [name](std::string_view e) { return ends_with_folded(name, e); });
+    const picture_ending* e = ending_of(name);
+    return e != nullptr && !e->as_named;
 }
 
 bool make_scene(const display_list& list, int16_t mode, snapshot_palette palette,
