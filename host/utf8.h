@@ -1,10 +1,8 @@
 // The rules of well-formed UTF-8, as the messages show a word (messages.h)
-// and as the emulated PC's teletype decodes text under the utf-8 charset;
-// and a character's UTF-8 bytes.
+// and as the emulated PC's teletype decodes text under the utf-8 charset.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace host {
 
@@ -42,27 +40,6 @@ constexpr bool utf8_continues(uint8_t lead, int k, uint8_t b) {
         }
     }
     return b >= low && b <= high;
-}
-
-// The UTF-8 bytes of c appended to out; a surrogate or a value beyond
-// U+10FFFF as U+FFFD.
-inline void append_utf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 static_assert(utf8_sequence_length(0xC2) == 2 && utf8_sequence_length(0xC1) == 0);

@@ -3,20 +3,11 @@
 #include "views/terminal_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
-
-#include "host/utf8.h"
 
 namespace views {
 
 using platform::rgb;
-
-void append_number(std::string& out, int64_t n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
-}
 
 void append_cursor_position(std::string& out, int64_t row, int64_t column) {
     out += "\x1b[";
@@ -61,7 +52,5 @@ void append_color(std::string& out, bool foreground, rgb c, bool truecolor) {
         append_number(out, xterm256_index(c));
     }
 }
-
-void append_utf8(std::string& out, char32_t c) { host::append_utf8(out, c); }
 
 }  // namespace views
