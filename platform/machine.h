@@ -79,6 +79,8 @@ struct machine_state {
     // to the host's standard output.
     bool capture = false;
     std::string console_out;
+    // Told every console byte (listen_to_console).
+    console_listener listener = nullptr;
 
     // Test keyboard: key waits in text mode take these keys.
     bool test_keyboard = false;
