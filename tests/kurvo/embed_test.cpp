@@ -2,6 +2,7 @@
 // as a child as a user runs it: the mode it starts, the picture it saves,
 // how it ends, and the notes on the package's reports.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "tests/end_to_end/run_kurvo.h"
 #include "tests/support/png_picture.h"
+#include "tests/support/terminal_run.h"
 
 namespace {
 
@@ -79,6 +81,36 @@ TEST(embedding_frame, saves_the_picture_as_the_screen_returns_to_text_mode) {
             for (int x = 0; x < picture.width; ++x) lit += picture.lit(x, y);
         EXPECT_EQ(lit, 2 * 91) << "only the line is drawn";
     }
+}
+
+// The program at a terminal, shown in the text view.
+support::terminal_run at_terminal(const char* what, std::string expected, std::string typed) {
+    support::terminal_session session;
+    session.child = [what](int) {
+        char* envp[] = {const_cast<char*>("KURVO_DISPLAY=blocks"), const_cast<char*>("TERM=xterm"),
+                        nullptr};
+        char* argv[] = {const_cast<char*>(KURVO_EMBEDDED_PROGRAM), const_cast<char*>(what),
+                        const_cast<char*>("6"), nullptr};
+        ::execve(KURVO_EMBEDDED_PROGRAM, argv, envp);
+        return 127;
+    };
+    session.expected = std::move(expected);
+    session.typed = std::move(typed);
+    return support::run_at_terminal(session);
+}
+
+TEST(embedding_frame, waits_for_a_key_on_a_screen_someone_sees) {
+    // The text view shows the drawing's label as characters.
+    const support::terminal_run r = at_terminal("reports", "invalid viewport", "x");
+    EXPECT_EQ(r.status, 0) << r.shown;
+    EXPECT_NE(r.before_typing.find("invalid viewport"), std::string::npos) << r.before_typing;
+    EXPECT_EQ(r.before_typing.find("mode 6"), std::string::npos) << "the run ended before the key";
+    EXPECT_NE(r.shown.find("mode 6 width 640"), std::string::npos) << r.shown;
+}
+
+TEST(embedding_frame, a_drawing_back_in_text_mode_is_not_waited_for) {
+    const support::terminal_run r = at_terminal("ended", "mode 6 width 640", "");
+    EXPECT_EQ(r.status, 0) << r.shown;
 }
 
 TEST(embedding_frame, a_key_wait_on_a_screen_nobody_sees_returns_at_once) {

@@ -45,6 +45,11 @@ void draw(int argc, char** argv) {
         package::make_view_transformation();
         package::move_abs_3(0.5, 0.5, 0.0);
         package::text("invalid viewport");
+    } else if (std::strcmp(what, "ended") == 0) {
+        // Back in text mode before the frame would wait.
+        pixel_units();
+        row_50_line();
+        package::end_graphics();
     } else if (std::strcmp(what, "key") == 0) {
         std::printf("key %d\n", kurvo::wait_for_key());
     }
