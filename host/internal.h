@@ -2,6 +2,7 @@
 // same on every system asks of the body (host/<os>/) that the build chose.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -29,6 +30,9 @@ struct host_record {
     bool output_stopped = false;
     bool output_write_failed = false;
     bool output_line_open = false;
+    // What has been written to the standard output, a terminal, ends in the
+    // middle of a line: read by end_open_line, on every way out too.
+    volatile std::sig_atomic_t terminal_line_open = 0;
 
     bool notes = true;        // KURVO_NOTES is not "off"
     bool notes_kept = false;  // under test: kept in kept_notes, not written
@@ -54,7 +58,9 @@ void open_standard_descriptors();
 void install_signal_handlers();
 void remove_signal_handlers();
 // The terminal restorers, once each, then every terminal still held put
-// back.
+// back, then the line the standard output left open on the terminal ended
+// (end_open_line, terminal.h), so that the shell's next output starts a
+// line of its own after every way out, as after the normal end.
 void run_terminal_restorers();
 // The signal record back to its start, after the signal actions and the
 // terminals held have been put back.

@@ -8,6 +8,7 @@
 #include "host/files.h"
 #include "host/internal.h"
 #include "host/messages.h"
+#include "host/terminal.h"
 
 namespace host {
 
@@ -24,6 +25,7 @@ constexpr std::size_t output_flush_threshold = 16384;
 // fails it.
 void stop_output(int error) {
     record.output_stopped = true;
+    record.terminal_line_open = 0;
     if (error == EPIPE) return;
     record.output_write_failed = true;
     std::string message = "kurvo: cannot write standard output: ";
@@ -32,15 +34,13 @@ void stop_output(int error) {
     write_error(message);
 }
 
-// At the end of a run: a line end on the terminal after a line left open,
-// so that the shell's prompt starts a line of its own.
-void end_output_line() {
-    if (record.output_stopped || !record.output_line_open) return;
-    record.output_line_open = false;
-    if (is_terminal(standard_output())) (void)write_all(standard_output(), "\n");
-}
-
 }  // namespace
+
+void end_open_line() {
+    if (!record.terminal_line_open) return;
+    record.terminal_line_open = 0;
+    (void)write_all(standard_output(), "\n");
+}
 
 void start_process() {
     close_outputs();  // what an earlier run in this process left open
@@ -53,7 +53,7 @@ void start_process() {
 int finish_process(int status) {
     finish_streamed_outputs();
     flush_standard_output();
-    end_output_line();
+    end_open_line();
     close_outputs();
     body::run_terminal_restorers();
     body::remove_signal_handlers();
@@ -72,8 +72,11 @@ void flush_standard_output() {
     std::string pending;
     pending.swap(record.pending_output);
     if (record.output_stopped) return;
-    if (const int error = write_all(standard_output(), pending.data(), pending.size()))
+    if (const int error = write_all(standard_output(), pending.data(), pending.size())) {
         stop_output(error);
+        return;
+    }
+    record.terminal_line_open = pending.back() != '\n' && is_terminal(standard_output());
 }
 
 namespace testing {

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "host/files.h"
+#include "platform/display_list.h"
 #include "platform/pc.h"
 #include "platform/snapshot.h"
+#include "platform/vector_picture.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -59,6 +61,8 @@ struct machine_state {
     // sequence begun and not yet complete, how many it takes (0: none
     // begun), and the characters without a glyph already named in a note.
     charset console_charset = charset::cp437;
+    // KURVO_KEEP: a terminal view leaves its last picture on the terminal.
+    bool keep_terminal_picture = true;
     uint8_t sequence[4] = {};
     uint8_t sequence_length = 0;
     uint8_t sequence_count = 0;
@@ -93,6 +97,15 @@ struct machine_state {
     uint8_t snapshot_frame[frame_buffer_size] = {};
     bool snapshot_frame_kept = false;
 
+    // What the drawers and the teletype drew (display_list.h), kept when a
+    // vector snapshot is asked for; and the list as it was when the
+    // snapshot's frame was kept.
+    bool display_kept = false;
+    display_list display;
+    display_list snapshot_display;
+
+    // The snapshot's picture format, by its file's name (KURVO_SNAPSHOT).
+    picture_format snapshot_format = picture_format::png;
     snapshot_form snapshot;  // its size and colours
 
     // DOS files: the standard input and every file opened (never closed
@@ -126,6 +139,13 @@ void finish_character();
 void close_files();
 void reset_files(bool from_process);
 int key_from_keyboard();  // text mode: the standard input or the test keys
+
+// The display list's part (display_list.cpp): kept from now on or not, a
+// glyph drawn, the screen scrolled up one text row, the mode set.
+void keep_display(bool keep);
+void record_glyph(uint8_t code, int row, int column, uint8_t colour);
+void display_scrolled();
+void display_cleared();
 
 // The view's part in the mode changes and key waits (screen.cpp).
 void graphics_started();     // text -> graphics: open the view

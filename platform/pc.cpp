@@ -18,6 +18,7 @@
 #include "platform/font.h"
 #include "platform/machine.h"
 #include "platform/modes.h"
+#include "platform/vector_picture.h"
 
 namespace platform {
 
@@ -52,10 +53,8 @@ static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
 static_assert(double_bits[0xFF] == 0xFFFF);
 
 // The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
-// The cell keeps the code, for the views that show text as text. A cell's
-// 8 pixels take bits_per_pixel bytes of each of its rows.
-void draw_glyph(uint8_t code, int row, int column) {
-    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
+// A cell's 8 pixels take bits_per_pixel bytes of each of its rows.
+void draw_glyph_pixels(uint8_t code, int row, int column) {
     const glyph_rows& rows = glyph(code);
     const int cell_bytes = facts_of(machine.mode).bits_per_pixel;
     for (int r = 0; r < 8; ++r) {
@@ -68,6 +67,15 @@ void draw_glyph(uint8_t code, int row, int column) {
             line[1] = static_cast<uint8_t>(wide & 0xFF);
         }
     }
+}
+
+// The cell keeps the code, for the views that show text as text.
+void draw_glyph(uint8_t code, int row, int column) {
+    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
+    if (machine.display_kept)
+        record_glyph(code, row, column,
+                     static_cast<uint8_t>(facts_of(machine.mode).highest_color()));
+    draw_glyph_pixels(code, row, column);
 }
 
 // The graphics screen moves up one text row (8 pixel rows), with the
@@ -86,6 +94,7 @@ void scroll_graphics_up() {
     for (int y = mode.height - 8; y < mode.height; ++y) {
         std::memset(machine.video_memory + row_offset(y), 0, row_bytes);
     }
+    if (machine.display_kept) display_scrolled();
 }
 
 void next_row() {
@@ -289,6 +298,7 @@ constexpr setting_word scale_words[] = {{"1", 1}, {"2", 2}, {"3", 3},
 static_assert(std::size(scale_words) == largest_snapshot_scale + 1);
 constexpr setting_word palette_words[] = {{"screen", static_cast<int>(snapshot_palette::screen)},
                                           {"print", static_cast<int>(snapshot_palette::print)}};
+constexpr setting_word keep_words[] = {{"on", 1}, {"off", 0}};
 constexpr setting_word charset_words[] = {{"utf-8", static_cast<int>(charset::utf8)},
                                           {"cp437", static_cast<int>(charset::cp437)}};
 
@@ -309,6 +319,8 @@ constexpr word_setting_row word_settings[] = {
     {"KURVO_SNAPSHOT_PALETTE", palette_words,
      [] { return static_cast<int>(snapshot_palette::screen); },
      [](int value) { machine.snapshot.palette = static_cast<snapshot_palette>(value); }},
+    {"KURVO_KEEP", keep_words, [] { return 1; },
+     [](int value) { machine.keep_terminal_picture = value != 0; }},
     {"KURVO_CHARSET", charset_words,
      [] { return static_cast<int>(locale_is_utf8() ? charset::utf8 : charset::cp437); },
      [](int value) { machine.console_charset = static_cast<charset>(value); }},
@@ -319,11 +331,26 @@ void read_word_settings() {
         row.store(word_setting(row.name, row.words, row.fallback()));
 }
 
+// A vector snapshot is drawn from the display list, which is kept for it;
+// a name in another picture format's ending gets a PNG, and a note.
+void choose_snapshot_format(std::string_view path) {
+    machine.snapshot_format = picture_format_of(path);
+    keep_display(machine.snapshot_format != picture_format::png);
+    if (names_other_picture_format(path))
+        host::write_note("KURVO_SNAPSHOT " + host::shown(path) +
+                         ": the snapshot is written as a PNG picture; the names ending in .svg and "
+                         ".pdf give vector pictures");
+}
+
 // Each output's file is named by its setting; the host opens them all as the
-// run starts.
+// run starts. The snapshot's name also chooses its picture format.
 void ask_for_outputs() {
-    for (const host::output_row& row : host::output_table)
-        if (const char* path = setting(row.setting)) host::set_output_path(row.id, path);
+    for (const host::output_row& row : host::output_table) {
+        const char* path = setting(row.setting);
+        if (path == nullptr) continue;
+        host::set_output_path(row.id, path);
+        if (row.id == host::output::snapshot) choose_snapshot_format(path);
+    }
     host::start_outputs();
 }
 
@@ -358,6 +385,7 @@ void set_video_mode(int16_t mode) {
     if (was_graphics) graphics_ended();  // the picture is saved before it is cleared
     std::memset(machine.video_memory, 0, sizeof machine.video_memory);
     machine.characters = no_characters();
+    display_cleared();
     machine.mode = next;
     machine.cursor_row = 0;
     machine.cursor_column = 0;
@@ -519,6 +547,10 @@ void set_machine_is_pc(bool is_pc) { machine.is_pc = is_pc; }
 void set_cursor_address_fixed(bool fixed) {
     if (fixed) machine.fixed_cursor_address = cursor_address();
     machine.cursor_address_fixed = fixed;
+}
+
+void draw_glyph_pixels(uint8_t code, int row, int column) {
+    platform::draw_glyph_pixels(code, row, column);
 }
 
 int cursor_row() { return machine.cursor_row; }

@@ -41,8 +41,9 @@ uint8_t* frame_buffer();
 // or 6 (640x200, 1 bit a pixel); any other number sets mode 3. Clears the
 // frame buffer and homes the cursor. Leaving a graphics mode first saves the
 // picture (KURVO_SNAPSHOT: the screen as it was at the last key wait in that
-// mode, before the key's echo, or as it is now when no key was awaited) and
-// closes the view.
+// mode, before the key's echo, or as it is now when no key was awaited; a
+// PNG, or an SVG or PDF file drawn from the display list, display_list.h,
+// as the name's ending asks) and closes the view.
 void set_video_mode(int16_t mode);
 int16_t video_mode();
 bool graphics_mode();  // mode 4, 5 or 6
@@ -176,7 +177,9 @@ struct view;
 // The process entry: starts the host's process (host::start_process),
 // sets the PC up from it (environment; settings KURVO_SNAPSHOT,
 // KURVO_SNAPSHOT_SCALE, KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT,
-// KURVO_NOTES, KURVO_CHARSET), attaches the view the screen is shown on (the
+// KURVO_NOTES, KURVO_CHARSET, KURVO_KEEP; a KURVO_SNAPSHOT ending in .svg or
+// .pdf keeps the display list, one ending in another picture format's gets a
+// note that a PNG is written), attaches the view the screen is shown on (the
 // caller's choice; nullptr, the null view, runs headless), runs entry, and
 // finishes, on every way entry ends (returning, exit_program, an exception
 // passed on): snapshot if still in graphics mode, then the host's end
@@ -187,7 +190,8 @@ struct view;
 //
 // A setting unset or empty takes its default. One of a few words
 // (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE
-// screen or print, default screen; KURVO_CHARSET utf-8 or cp437) set to any
+// screen or print, default screen; KURVO_CHARSET utf-8 or cp437; KURVO_KEEP
+// on or off, default on) set to any
 // other value is reported on standard error ("kurvo: unknown NAME value
 // 'value'; using default") and takes its default. KURVO_CHARSET's default is
 // utf-8 when the locale's character set is UTF-8 (the first of LC_ALL,
@@ -234,7 +238,9 @@ int cursor_column();
 // its end changes these bytes first: a check for the drawers.
 std::span<const uint8_t> bytes_after_frame_buffer();
 // Writes the graphics screen to path as the snapshot at the end of graphics
-// mode does; false (and a message on standard error) when it was not written.
+// mode does, in the format the path's ending asks for (a vector picture of
+// the display list as it is now); false (and a message on standard error)
+// when it was not written.
 bool write_snapshot(const std::string& path);
 
 }  // namespace testing

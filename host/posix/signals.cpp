@@ -148,6 +148,7 @@ void body::run_terminal_restorers() {
     signals.restorer_count = 0;
     for (int i = count - 1; i >= 0; --i) signals.restorers[i]();
     posix::release_held_terminals();
+    end_open_line();
 }
 
 void body::install_signal_handlers() {
