@@ -36,12 +36,13 @@ endif()
 install(FILES
   README.md
   docs/package.md
-  docs/wireframe.png
-  docs/chart.png
-  docs/damped.png
-  docs/porous_flow.png
-  docs/planets.png
-  docs/monthly_temperature.png
+  docs/first_picture.svg
+  docs/wireframe.svg
+  docs/chart.svg
+  docs/damped.svg
+  docs/porous_flow.svg
+  docs/planets.svg
+  docs/monthly_temperature.svg
   packaging/debian/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES

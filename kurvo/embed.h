@@ -13,8 +13,9 @@
 //     int main(int argc, char** argv) { return kurvo::run(argc, argv, draw); }
 //
 // kurvo::run is the process entry: it sets the PC up from the settings
-// (KURVO_SNAPSHOT, KURVO_SNAPSHOT_SCALE, KURVO_SNAPSHOT_PALETTE,
-// KURVO_TRANSCRIPT, KURVO_NOTES, KURVO_CHARSET), shows the screen on the
+// (KURVO_SNAPSHOT: PNG, or SVG or PDF by the name's ending;
+// KURVO_SNAPSHOT_SCALE, KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT,
+// KURVO_NOTES, KURVO_CHARSET, KURVO_KEEP), shows the screen on the
 // view KURVO_DISPLAY chooses, starts the graphics screen through the
 // driver's own start-up, runs your drawing, waits for a key, saves the
 // snapshot as the screen returns to text mode, and ends as kurvo ends: the
