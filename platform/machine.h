@@ -89,6 +89,8 @@ struct machine_state {
     bool console_on_terminal = false;
     bool terminal_utf8 = false;
     bool held_c1_lead = false;
+    // Told every console byte (listen_to_console).
+    console_listener listener = nullptr;
 
     // Test keyboard: key waits in text mode take these keys.
     bool test_keyboard = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "host/files.h"
 #include "host/messages.h"
@@ -279,6 +280,13 @@ std::string build_environment_block(const char* const* entries, std::size_t coun
     return block;
 }
 
+std::string block_of(std::span<const std::string> entries) {
+    std::vector<const char*> texts;
+    texts.reserve(entries.size());
+    for (const std::string& entry : entries) texts.push_back(entry.c_str());
+    return build_environment_block(texts.data(), texts.size());
+}
+
 // The machine as it is switched on: the record's own initial values. Under
 // test the console is captured and the keys come from the test.
 void power_on(bool under_test) {
@@ -485,7 +493,10 @@ void console_output(char c) {
         utf8_teletype(static_cast<uint8_t>(c));
     else
         teletype(static_cast<uint8_t>(c));
+    if (machine.listener != nullptr) machine.listener(c);
 }
+
+void listen_to_console(console_listener listener) { machine.listener = listener; }
 
 void console_write(std::string_view text) {
     for (char c : text) console_output(c);
@@ -511,6 +522,30 @@ uint16_t dos_version() { return machine.dos_version; }
 std::span<const uint8_t> environment_block() {
     return {reinterpret_cast<const uint8_t*>(machine.environment.data()),
             machine.environment.size()};
+}
+
+void set_environment_entry(std::string_view name, std::string_view value) {
+    std::vector<std::string> entries;
+    bool placed = false;
+    const auto place = [&] {
+        placed = true;
+        if (!value.empty()) entries.push_back(std::string(name) + '=' + std::string(value));
+    };
+    // The block holds zero-ended entries and ends with an empty one.
+    const std::string_view block(machine.environment);
+    for (std::size_t at = 0, end; at < block.size() && (end = block.find('\0', at)) != at;
+         at = end + 1) {
+        if (end == std::string_view::npos) end = block.size();
+        const std::string_view entry = block.substr(at, end - at);
+        const bool named =
+            entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+        if (!named)
+            entries.emplace_back(entry);
+        else if (!placed)
+            place();
+    }
+    if (!placed) place();
+    machine.environment = block_of(entries);
 }
 
 void port_out(uint16_t port, uint8_t value) {
@@ -582,10 +617,7 @@ void set_keys(std::string_view keys) {
 }
 
 void set_environment(std::span<const std::string> entries) {
-    std::vector<const char*> texts;
-    texts.reserve(entries.size());
-    for (const std::string& entry : entries) texts.push_back(entry.c_str());
-    machine.environment = build_environment_block(texts.data(), texts.size());
+    machine.environment = block_of(entries);
 }
 
 void set_dos_version(uint16_t version) { machine.dos_version = version; }

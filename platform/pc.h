@@ -77,6 +77,13 @@ void console_output(char c);
 // (KURVO_CHARSET): one byte one code page 437 glyph, or UTF-8.
 enum class charset : uint8_t { cp437, utf8 };
 
+// A listener is told every byte console_output writes, in every mode,
+// after the byte has gone where it goes; it changes nothing of the PC. One
+// at a time (nullptr: none); a run starts with none. The embedding frame
+// listens for the graphics package's reports on the graphics screen.
+using console_listener = void (*)(char c);
+void listen_to_console(console_listener listener);
+
 // A text, character by character through console_output.
 void console_write(std::string_view text);
 // Formatted console output. The format is always one of the system's own
@@ -98,6 +105,11 @@ uint16_t dos_version();
 // byte, the block ended by an empty text (an empty environment is a single
 // zero byte). The span ends with that last zero.
 std::span<const uint8_t> environment_block();
+// Puts NAME=value into the environment block, as the shell's SET does
+// before it starts a program: in place of the entry of that name (names
+// compared exactly), or after the last entry when there is none; an empty
+// value takes the entry out.
+void set_environment_entry(std::string_view name, std::string_view value);
 
 // ------------------------------------------------------ CRT controller ports
 

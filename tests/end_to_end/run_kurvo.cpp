@@ -101,7 +101,7 @@ run_result run_kurvo(const run_options& options) {
         0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> args{KURVO_BINARY};
+    std::vector<std::string> args{options.program.empty() ? KURVO_BINARY : options.program};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env = options.env;
     bool display_given = false;

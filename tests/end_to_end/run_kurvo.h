@@ -45,6 +45,7 @@ struct interruption {
 };
 
 struct run_options {
+    std::string program;              // the program to run; "": kurvo
     std::vector<std::string> args;    // words after the program name
     std::vector<std::string> env;     // NAME=value; the child gets only these
                                       // (plus KURVO_DISPLAY=none unless given)

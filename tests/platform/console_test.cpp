@@ -84,6 +84,68 @@ TEST_F(console, environment_block_layout) {
     }
 }
 
+// The bytes of a literal, its zeros included, without the one that ends it.
+template <std::size_t n>
+std::string bytes(const char (&literal)[n]) {
+    return std::string(literal, n - 1);
+}
+
+TEST_F(console, an_entry_set_as_the_shell_sets_it) {
+    struct entry_case {
+        const char* name;
+        std::vector<std::string> before;
+        const char* entry_name;
+        const char* value;
+        std::string block;
+    };
+    const entry_case cases[] = {
+        {"replaced in place",
+         {"A=1", "GRAPHICS=6", "B=2"},
+         "GRAPHICS",
+         "4",
+         bytes("A=1\0GRAPHICS=4\0B=2\0\0")},
+        {"added at the end", {"A=1"}, "GRAPHICS", "5", bytes("A=1\0GRAPHICS=5\0\0")},
+        {"into an empty block", {}, "GRAPHICS", "4", bytes("GRAPHICS=4\0\0")},
+        {"an empty value takes it out", {"GRAPHICS=4", "B=2"}, "GRAPHICS", "", bytes("B=2\0\0")},
+        {"a later entry of the name goes",
+         {"GRAPHICS=4", "GRAPHICS=5"},
+         "GRAPHICS",
+         "6",
+         bytes("GRAPHICS=6\0\0")},
+        {"names are compared exactly",
+         {"graphics=4", "GRAPHICSX=1"},
+         "GRAPHICS",
+         "5",
+         bytes("graphics=4\0GRAPHICSX=1\0GRAPHICS=5\0\0")},
+    };
+    for (const auto& c : cases) {
+        platform::testing::set_environment(c.before);
+        platform::set_environment_entry(c.entry_name, c.value);
+        auto block = platform::environment_block();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data()), block.size()), c.block)
+            << c.name;
+    }
+}
+
+std::string heard;
+void listener(char c) { heard += c; }
+
+TEST_F(console, a_listener_hears_every_byte_in_every_mode) {
+    heard.clear();
+    platform::listen_to_console(listener);
+    platform::console_write("text\n");
+    platform::set_video_mode(6);
+    platform::console_printf("%s", "drawn");
+    platform::listen_to_console(nullptr);
+    platform::console_write("unheard");
+    platform::set_video_mode(3);
+    EXPECT_EQ(heard, "text\ndrawn");
+    platform::listen_to_console(listener);
+    platform::testing::reset();
+    platform::console_write("after");
+    EXPECT_EQ(heard, "text\ndrawn") << "the power-on state has no listener";
+}
+
 TEST_F(console, dos_version_is_3_30_unless_set) {
     EXPECT_EQ(platform::dos_version(), 3 * 256 + 30);
     platform::testing::set_dos_version(0x0114);
