@@ -5,14 +5,19 @@
 // At the start of the run each output's path is opened for writing by the
 // system, which follows links and applies its own checks, but nothing is
 // truncated: a file that turns out to be an input, a standard stream's
-// file or another output is refused untouched (not written; the run ends
-// with status 1). What the path names decides how the content goes there
-// once it is whole: a device, a pipe or a terminal is written straight; an
-// existing file is replaced whole, as cp and rsync replace it, keeping its
-// permissions, owner and group, and written in place where a replacement
-// cannot keep the file as it was; a new file appears whole or not at all.
-// A file the run made and did not complete is removed on every way out the
-// program has a say in.
+// file, pipe or socket, or another output is refused untouched (not
+// written; the run ends with status 1). What the path names decides how the
+// content goes there once it is whole: a device, a pipe or a terminal is
+// written straight; an existing file is replaced whole, as cp and rsync
+// replace it, keeping its permissions (not its set-id bits), owner and
+// group, and written in place where a replacement cannot keep the file as
+// it was (several names, a folder that may not be written or that lets no
+// name be renamed or removed); a new file appears whole or not at all. A
+// file written in place is locked against other runs writing it (waited
+// for) and written with every signal that would end the run held back, so
+// that it holds the old content or the whole new one. A file the run made
+// and did not complete is removed on every way out the program has a say
+// in.
 #pragma once
 
 #include <array>
