@@ -2,7 +2,9 @@
 // same on every system asks of the body (host/<os>/) that the build chose.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/outputs.h"
@@ -29,6 +31,9 @@ struct host_record {
     bool output_stopped = false;
     bool output_write_failed = false;
     bool output_line_open = false;
+    // What has been written to the standard output, a terminal, ends in the
+    // middle of a line: read by end_open_line, on every way out too.
+    volatile std::sig_atomic_t terminal_line_open = 0;
 
     bool notes = true;        // KURVO_NOTES is not "off"
     bool notes_kept = false;  // under test: kept in kept_notes, not written
@@ -54,7 +59,9 @@ void open_standard_descriptors();
 void install_signal_handlers();
 void remove_signal_handlers();
 // The terminal restorers, once each, then every terminal still held put
-// back.
+// back, then the line the standard output left open on the terminal ended
+// (end_open_line, terminal.h), so that the shell's next output starts a
+// line of its own after every way out, as after the normal end.
 void run_terminal_restorers();
 // The signal record back to its start, after the signal actions and the
 // terminals held have been put back.
@@ -65,12 +72,19 @@ void reset_signals();
 // content).
 void look_up_output(std::size_t slot, const std::string& path);
 bool output_looked_up(std::size_t slot);
-// Two outputs name the same file.
-bool same_output(std::size_t a, std::size_t b);
-// Which standard stream (0, 1, 2) has the output's file, or -1.
-int standard_stream_of_output(std::size_t slot);
+// What two writers can share: a file (a regular one, or a new name), a
+// pipe (named or not) or a socket; devices (the null device, a terminal)
+// are shared by no one.
+enum class shared_stream : uint8_t { none, file, pipe, socket };
+// Two outputs name the same file, pipe or socket.
+shared_stream same_output(std::size_t a, std::size_t b);
+// The output names the file, pipe or socket that the standard stream is.
+shared_stream output_shares_stream(std::size_t slot, file standard);
 // The output is the file f.
 bool output_is_file(std::size_t slot, file f);
+// f, opened for reading, is the file the output made through a link as the
+// run started (a file not there before the run).
+bool output_made_file(std::size_t slot, file f);
 // Decides where the content goes (for the path last looked up) and opens
 // it; then the content is appended and the output finished, which puts the
 // content in place and lets go of everything: the errno or the problem that

@@ -29,6 +29,7 @@ void write_note(std::string_view text) {
         is_terminal(standard_error())) {
         line += '\n';
         record.output_line_open = false;  // the note ends the line on the terminal
+        record.terminal_line_open = 0;
     }
     line += "kurvo: ";
     line += text;
@@ -76,6 +77,8 @@ std::string shown(std::string_view word) {
     }
     return out;
 }
+
+std::string shown_value(std::string_view value) { return shown(value.substr(0, 200)); }
 
 std::string formatted(const char* format, ...) {
     va_list args;

@@ -2,18 +2,25 @@
 #include "host/process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "host/files.h"
 #include "host/internal.h"
 #include "host/messages.h"
+#include "host/outputs.h"
+#include "host/terminal.h"
 
 namespace host {
 
 host_record record;
 
 namespace {
+
+constexpr char out_of_memory_message[] = "kurvo: out of memory\n";
 
 // Bytes for the standard output wait until a flush, the end, or this much
 // has gathered: one write instead of many.
@@ -24,6 +31,7 @@ constexpr std::size_t output_flush_threshold = 16384;
 // fails it.
 void stop_output(int error) {
     record.output_stopped = true;
+    record.terminal_line_open = 0;
     if (error == EPIPE) return;
     record.output_write_failed = true;
     std::string message = "kurvo: cannot write standard output: ";
@@ -32,15 +40,38 @@ void stop_output(int error) {
     write_error(message);
 }
 
-// At the end of a run: a line end on the terminal after a line left open,
-// so that the shell's prompt starts a line of its own.
-void end_output_line() {
-    if (record.output_stopped || !record.output_line_open) return;
-    record.output_line_open = false;
-    if (is_terminal(standard_output())) (void)write_all(standard_output(), "\n");
+// Memory that cannot be had ends the run at once, as coreutils' xalloc_die
+// ends a program: no exception has to be made (which may need memory of its
+// own), and nothing the run was to write is put in place.
+std::new_handler previous_new_handler = nullptr;
+
+[[noreturn]] void on_out_of_memory();
+
+void give_new_handler_back() {
+    if (std::get_new_handler() == on_out_of_memory) std::set_new_handler(previous_new_handler);
 }
 
+// Nothing put in place; the message, if any, after the standard output so
+// far. Every step is done without taking memory.
+void abandon_with(std::string_view message) {
+    close_outputs();
+    flush_standard_output();
+    end_open_line();
+    if (!message.empty()) write_error(message);
+    body::run_terminal_restorers();
+    body::remove_signal_handlers();
+    give_new_handler_back();
+}
+
+void on_out_of_memory() { std::_Exit(finish_out_of_memory()); }
+
 }  // namespace
+
+void end_open_line() {
+    if (!record.terminal_line_open) return;
+    record.terminal_line_open = 0;
+    (void)write_all(standard_output(), "\n");
+}
 
 void start_process() {
     close_outputs();  // what an earlier run in this process left open
@@ -48,17 +79,27 @@ void start_process() {
     body::open_standard_descriptors();
     // The handlers are in place before the first temporary file is made.
     body::install_signal_handlers();
+    if (std::get_new_handler() != on_out_of_memory)
+        previous_new_handler = std::set_new_handler(on_out_of_memory);
 }
 
 int finish_process(int status) {
     finish_streamed_outputs();
     flush_standard_output();
-    end_output_line();
+    end_open_line();
     close_outputs();
     body::run_terminal_restorers();
     body::remove_signal_handlers();
+    give_new_handler_back();
     if ((record.output_failed || record.output_write_failed) && status == 0) status = 1;
     return status;
+}
+
+void abandon_process() { abandon_with(""); }
+
+int finish_out_of_memory() {
+    abandon_with(out_of_memory_message);
+    return 1;
 }
 
 void standard_output_byte(char c) {
@@ -72,14 +113,19 @@ void flush_standard_output() {
     std::string pending;
     pending.swap(record.pending_output);
     if (record.output_stopped) return;
-    if (const int error = write_all(standard_output(), pending.data(), pending.size()))
+    if (const int error = write_all(standard_output(), pending.data(), pending.size())) {
         stop_output(error);
+        return;
+    }
+    record.terminal_line_open = pending.back() != '\n' && is_terminal(standard_output());
 }
 
 namespace testing {
 
 void reset() {
     close_outputs();
+    give_new_handler_back();
+    set_in_place_hook(nullptr);
     body::reset_signals();
     record = host_record{};
     record.notes_kept = true;

@@ -24,7 +24,25 @@ terminal_size size_of_terminal(file f);
 // a program in the background that touches the terminal is stopped.
 bool in_foreground(file f);
 
-// What waiting for input on f came to within the time given.
+// Waits until the program's process group is the foreground group of the
+// terminal f is, at most the time given; a signal may end the wait sooner.
+// True when it is in the foreground. Where a terminal has no background
+// (a console window), true at once.
+bool wait_for_foreground(file f, int milliseconds);
+
+// Ends the line that what the standard output wrote to the terminal left
+// open (the cursor in the middle of a line) with a line end, as the end of
+// the run does, so that what comes next starts a line of its own; nothing
+// when the standard output is no terminal or no line is open. Safe in a
+// signal handler; the host runs it on every way out after the restorers
+// (signals.h). A view writing under the standard output's text calls it
+// first.
+void end_open_line();
+
+// What waiting for input on f came to within the time given: f a terminal,
+// a pipe or any file the system can wait on (a file on disk is ready at
+// once, its end included); 0 milliseconds asks without waiting, so that a
+// read that follows a ready answer returns at once.
 enum class input_wait : uint8_t {
     ready,        // something can be read (or the end of it)
     timed_out,    // nothing came in time

@@ -52,6 +52,11 @@ struct view {
     void (*close)();
 };
 
+// Whether a view that draws in the terminal leaves its last picture on the
+// terminal's normal screen when graphics mode ends, where it scrolls with
+// the text (the KURVO_KEEP setting: on, the default, or off).
+bool keep_terminal_picture();
+
 // Attaches a view (nullptr: the null view). Set by run_program to the view
 // the program's main chose (views/views.h); tests attach their own.
 void attach_view(const view* v);

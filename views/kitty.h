@@ -22,22 +22,9 @@ constexpr std::string_view kitty_graphics_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=
 bool read_kitty_answer(const terminal_reply& reply, protocol_answer& answer);
 
 // The command that removes every image the terminal shows, its answer
-// suppressed: sent before each image, and when the terminal is put back.
+// suppressed: sent before each image, before a text view drawn in its
+// place, and when the terminal is put back.
 inline constexpr char kitty_remove_images[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
-// Putting the terminal back as restore_normal does, kitty's images removed
-// too, right after the string terminator.
-inline constexpr char restore_kitty[] =
-    "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
-static_assert(
-    [] {
-        const std::string_view kitty = restore_kitty, normal = restore_normal,
-                               remove = kitty_remove_images;
-        return kitty.substr(0, 2) == normal.substr(0, 2) &&
-               kitty.substr(2, remove.size()) == remove &&
-               kitty.substr(2 + remove.size()) == normal.substr(2);
-    }(),
-    "restore_kitty is restore_normal with kitty_remove_images after the string terminator");
 
 // A kitty graphics image placed at the cursor without moving it: an indexed
 // PNG (indexed_png, image_encoding.h) sent in base64 chunks of at most 4096

@@ -22,14 +22,18 @@ bool read_sixel_answer(const terminal_reply& reply, protocol_answer& answer) {
         return false;
     }
     if (reply.final != 'S') return false;
-    // Sixel geometry (2), read successfully (0): width ; height.
+    // Sixel geometry (2), read successfully (0): width ; height. Any item
+    // with status 1 to 3 (an error, a failure) says nothing of a limit.
     if (p.size() == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 && p[3] > 0)
         answer.largest = {p[2], p[3]};
+    else if (p.size() >= 2 && p[1] != 0)
+        answer.largest_refused = true;
     return true;
 }
 
 size2 largest_sixel_image(const protocol_answer& answer) {
-    return answer.largest.width > 0 ? answer.largest : size2{1000, 1000};
+    if (answer.largest.width > 0) return answer.largest;
+    return answer.largest_refused ? size2{0, 0} : size2{1000, 1000};
 }
 
 std::string encode_sixel(const index_picture& picture, const std::array<platform::rgb, 4>& palette,

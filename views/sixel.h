@@ -19,12 +19,14 @@ namespace views {
 constexpr std::string_view sixel_size_query = "\x1b[?2;1S";
 
 // Takes the answers to XTSMGRAPHICS (CSI ? ... S), noting the largest image
-// from a successful geometry answer; the terminal shows sixel images when
-// its device attributes name feature 4, sixel graphics.
+// from a successful geometry answer, and an answer with an error status (as
+// mlterm gives) as a refusal; the terminal shows sixel images when its
+// device attributes name feature 4, sixel graphics.
 bool read_sixel_answer(const terminal_reply& reply, protocol_answer& answer);
 
-// The largest sixel image the terminal shows: as answered, else xterm's own
-// limit (maxGraphicSize), 1000 by 1000.
+// The largest sixel image the terminal shows: as answered; 0 by 0 (no limit
+// but the window) when the terminal refused to say; else xterm's own limit
+// (maxGraphicSize), 1000 by 1000, which also holds where no answer came.
 size2 largest_sixel_image(const protocol_answer& answer);
 
 // A sixel image of the picture: colour register i holds palette entry i of

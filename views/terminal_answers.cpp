@@ -85,6 +85,10 @@ bool read_common_answer(const terminal_reply& r, terminal_answers& a) {
         a.pixel_height = p[1];
         a.pixel_width = p[2];
     }
+    if (!r.private_marker && p.size() == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0) {
+        a.cell_height = p[1];
+        a.cell_width = p[2];
+    }
     return true;
 }
 
@@ -137,7 +141,9 @@ terminal_answers parse_terminal_answers(std::string_view bytes,
         }
         if (r.kind == reply_kind::control_sequence) {
             if (r.cut_off) break;
+            const bool had_attributes = a.attributes;
             hand_on(r, readers, a);
+            if (!had_attributes && a.attributes) a.attributes_end = at + r.length;
         } else if (!hand_on(r, readers, a)) {
             ++at;
             continue;

@@ -24,8 +24,10 @@
 namespace views {
 
 // The text area's size in pixels (CSI 14 t), answered CSI 4 ; height ;
+// width t, and a character cell's (CSI 16 t), answered CSI 6 ; height ;
 // width t.
 constexpr std::string_view text_area_pixels_query = "\x1b[14t";
+constexpr std::string_view cell_pixels_query = "\x1b[16t";
 // The primary device attributes (CSI c), answered CSI ? class ; features c.
 constexpr std::string_view device_attributes_query = "\x1b[c";
 
@@ -61,6 +63,9 @@ bool read_reply(std::string_view bytes, terminal_reply& reply);
 struct protocol_answer {
     bool shown = false;  // the terminal says it shows the protocol's pictures
     size2 largest{};     // the largest picture it shows; 0 by 0 when it does not say
+    // It answered the question about its largest picture with an error:
+    // nothing but its window limits the pictures.
+    bool largest_refused = false;
 };
 
 // Room for the rows of terminal_protocols.
@@ -69,8 +74,13 @@ constexpr std::size_t max_terminal_protocols = 8;
 // What the answers said.
 struct terminal_answers {
     bool attributes = false;  // the primary device attributes arrived
-    int pixel_width = 0;      // text area in pixels, 0 when unknown
+    // Where the first device attributes end in the bytes read: a
+    // multiplexer's own come before the answers of the terminal outside.
+    std::size_t attributes_end = 0;
+    int pixel_width = 0;  // text area in pixels, 0 when unknown
     int pixel_height = 0;
+    int cell_width = 0;  // a character cell in pixels, 0 when unknown
+    int cell_height = 0;
     // Each protocol's, by its row in terminal_protocols.
     std::array<protocol_answer, max_terminal_protocols> protocols{};
 };

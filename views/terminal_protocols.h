@@ -47,6 +47,10 @@ struct terminal_picture {
     bool truecolor;     // the terminal takes 24-bit colours (else 256)
     int left, top;      // the character cell at its top left, counted from 0
     int columns, rows;  // the terminal's size in cells
+    // Characters written where the cursor is, row after row, each row
+    // ended with a line end, instead of at their cells: a picture left in
+    // the text that scrolls (left is then the offset from the line's start).
+    bool in_lines = false;
 };
 
 // The largest image a terminal shows at all, in its pixels, from what the
@@ -60,32 +64,39 @@ struct terminal_protocol {
     // Sent with the other queries when the automatic choice asks the
     // terminal; empty when the answers every terminal gives tell.
     std::string_view query{};
-    // Whether tmux and GNU screen take the query for something else (a
-    // title, a status line): inside them it is not sent.
+    // Whether tmux and GNU screen take the query and the pictures for
+    // something else (a title, a status line): inside GNU screen they are
+    // not sent, inside tmux only passed through to the terminal outside.
     bool multiplexers_misread_query = false;
-    // Sent whenever the row is to draw, or may be chosen to: what the
-    // terminal answers limits the picture.
+    // Sent when the row is to draw, or may be chosen to, and the answers
+    // to the first queries say the terminal shows it: what the terminal
+    // answers limits the picture.
     std::string_view limits_query{};
     // Takes the replies that answer the row's queries (terminal_answers.h);
     // nullptr when it has none.
     answer_reader read_answer = nullptr;
-    image_limit largest = nullptr;  // images: nullptr when only the session's bounds apply
+    // Images: nullptr when only the session's bounds apply; a width of 0
+    // when only the window limits the picture.
+    image_limit largest = nullptr;
     // Whether the terminal TERM names has the row's symbols; nullptr when
     // all have. A view with the row draws with the next one where not.
     bool (*shown_by)(std::string_view term) = nullptr;
     // Whether what the terminal's answers said about the row names it.
     bool (*answered)(const protocol_answer& answer);
     std::string (*encode)(const terminal_picture& picture);
-    // Puts the terminal back on every way out, from a signal handler too.
-    const char* restore;
+    // What removes the row's pictures where clearing the screen does not
+    // (kitty's images): sent as the terminal is put back, on every way
+    // out, and before a picture of another row.
+    const char* erase = "";
 };
 
 // The text view with its symbols, as a row's encoder.
 template <text_symbols symbols>
 std::string encode_text(const terminal_picture& p) {
-    return encode_text_view(p.screen,
-                            {{p.picture.width, p.picture.height}, p.left, p.top, p.columns, p.rows},
-                            symbols, p.truecolor);
+    return encode_text_view(
+        p.screen,
+        {{p.picture.width, p.picture.height}, p.left, p.top, p.columns, p.rows, p.in_lines},
+        symbols, p.truecolor);
 }
 
 // A protocol the answers name when they say it is shown.
@@ -107,7 +118,7 @@ inline constexpr std::array terminal_protocols{
             [](const terminal_picture& p) {
                 return encode_kitty(p.picture, p.screen.palette, p.screen.colors);
             },
-        .restore = restore_kitty,
+        .erase = kitty_remove_images,
     },
     terminal_protocol{
         .name = "sixel",
@@ -120,7 +131,6 @@ inline constexpr std::array terminal_protocols{
             [](const terminal_picture& p) {
                 return encode_sixel(p.picture, p.screen.palette, p.screen.colors);
             },
-        .restore = restore_normal,
     },
     terminal_protocol{
         .name = "blocks",
@@ -129,7 +139,6 @@ inline constexpr std::array terminal_protocols{
         .shown_by = braille_shown_by,
         .answered = always_shown,
         .encode = encode_text<text_symbols::braille>,
-        .restore = restore_normal,
     },
     terminal_protocol{
         .name = "halfblocks",
@@ -137,7 +146,6 @@ inline constexpr std::array terminal_protocols{
         .cell = symbol_cell(text_symbols::half_blocks),
         .answered = always_shown,
         .encode = encode_text<text_symbols::half_blocks>,
-        .restore = restore_normal,
     },
 };
 

@@ -4,7 +4,8 @@
 // goes to the alternate screen with the cursor hidden and keys raw (no
 // Enter, no echo), and is asked what it can show when the view is to choose
 // the protocol, and what limits the protocol's pictures (terminal_answers.h;
-// inside tmux or GNU screen no query that they would misread). At every key
+// inside tmux through its passthrough, inside GNU screen no query that it
+// would misread). At every key
 // wait the session draws the picture with its protocol
 // (terminal_protocols.h), fitted to the terminal's size, with the cursor
 // left at the top left; draws it again when the terminal is resized, within
@@ -15,7 +16,11 @@
 // restorer with the host, which also runs on the signals that end the
 // program. Stopped from outside (SIGTSTP), the session gives the terminal
 // back until the program is continued in the foreground, then takes it again
-// and draws the picture again; Ctrl-Z typed at the key wait is a key.
+// and draws the picture again; Ctrl-Z typed at the key wait is a key. In
+// the background no key is read. Inside GNU screen, which may keep no
+// alternate screen, rows are overwritten and the screen never cleared. When
+// graphics mode ends the last picture is left under the text on the normal
+// screen (KURVO_KEEP), when the standard output is the terminal.
 #pragma once
 
 #include "platform/view.h"

@@ -50,16 +50,29 @@ bool is_blank(uint8_t code) {
     return std::all_of(rows.begin(), rows.end(), [](uint8_t r) { return r == 0; });
 }
 
-// Whether the cell still shows the glyph of code as the console drew it:
-// its lit pixels in colour lit, every other pixel colour 0.
+// Whether the cell still reads as the character code the console drew in
+// it: every pixel of its glyph in colour lit, and at most
+// stray_pixels_allowed other pixels lit (in any colour). A curve that
+// crosses the cell lights about one row or column of it, a marker's corner
+// a few pixels: the character still reads. A blank glyph reads only on a
+// cell with nothing lit, so that a curve through the space in a label stays
+// in the picture.
+constexpr int stray_pixels_allowed = glyph_size;
+static_assert(stray_pixels_allowed * 8 == glyph_size * glyph_size, "an eighth of the cell");
+
 bool shows_glyph(const screen_image& s, int row, int column, uint8_t code, uint8_t lit) {
     const platform::glyph_rows& rows = platform::glyph(code);
+    const int allowed = is_blank(code) ? 0 : stray_pixels_allowed;
+    int stray = 0;
     for (int y = 0; y < glyph_size; ++y) {
         const uint8_t* p = s.index.data() + static_cast<size_t>(row * glyph_size + y) * s.width +
                            column * glyph_size;
         for (int x = 0; x < glyph_size; ++x) {
-            const uint8_t want = (rows[static_cast<size_t>(y)] >> (7 - x)) & 1 ? lit : 0;
-            if (p[x] != want) return false;
+            if ((rows[static_cast<size_t>(y)] >> (7 - x)) & 1) {
+                if (p[x] != lit) return false;
+            } else if (p[x] != 0 && ++stray > allowed) {
+                return false;
+            }
         }
     }
     return true;
@@ -164,22 +177,32 @@ written_cell symbol(const std::vector<uint8_t>& dots, size2 size, int x, int y,
 }
 
 // Each row's written cells, with a cursor position wherever a row or a
-// stretch of them starts and colours only where they change.
+// stretch of them starts and colours only where they change. In lines, each
+// row starts at the start of its line, and cells not written before the
+// last written one are blanks in the terminal's own colours.
 std::string write_grid(const cell_grid& grid, const std::array<platform::rgb, 4>& palette,
-                       bool truecolor) {
+                       bool truecolor, bool in_lines) {
     std::string out;
     for (int row = 0; row < grid.rows; ++row) {
-        int fg = -1, bg = -1;  // the colours in force; none yet in this row
-        bool placed = false;   // the cursor stands where the next cell goes
+        int fg = -1, bg = -1;                   // the colours in force; none yet in this row
+        bool placed = false;                    // the cursor stands where the next cell goes
+        int blanks = in_lines ? grid.left : 0;  // to write before the next cell
+        if (in_lines) out += '\r';
         for (int column = 0; column < grid.columns; ++column) {
             const written_cell& c =
                 grid.cells[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) +
                            static_cast<size_t>(column)];
             if (c.character == 0) {
                 placed = false;
+                ++blanks;
                 continue;
             }
-            if (!placed) {
+            if (in_lines && blanks > 0) {
+                if (fg != -1 || bg != -1) out += "\x1b[0m";
+                fg = bg = -1;
+                out.append(static_cast<size_t>(blanks), ' ');
+                blanks = 0;
+            } else if (!placed && !in_lines) {
                 append_cursor_position(out, int64_t{grid.top} + row + 1,
                                        int64_t{grid.left} + column + 1);
                 placed = true;
@@ -198,6 +221,7 @@ std::string write_grid(const cell_grid& grid, const std::array<platform::rgb, 4>
             append_utf8(out, c.character);
         }
         if (fg != -1 || bg != -1) out += "\x1b[0m";
+        if (in_lines) out += "\r\n";
     }
     return out;
 }
@@ -230,7 +254,7 @@ std::string encode_text_view(const screen_image& screen, const text_view_layout&
             if (!grid.holds(c, r) || grid.at(c, r).character != 0) continue;
             grid.at(c, r) = symbol(dots, at.dots, column * cell.across, row * cell.down, symbols);
         }
-    return write_grid(grid, screen.palette, truecolor);
+    return write_grid(grid, screen.palette, truecolor, at.in_lines);
 }
 
 }  // namespace views

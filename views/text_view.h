@@ -42,10 +42,16 @@ struct text_view_layout {
     size2 dots;         // the picture in dots
     int left, top;      // the terminal cell at its top left, counted from 0
     int columns, rows;  // the terminal's size in cells: text may reach past the picture
+    // Written in lines from the cursor, each row from the start of its line
+    // and ended with a line end (the cells before the first written one as
+    // blanks), instead of with a cursor position for each row: a picture in
+    // the text that scrolls, where top is 0 and rows bounds its height.
+    bool in_lines = false;
 };
 
 // The bytes that draw the screen: each row of terminal cells starts with a
-// cursor position and ends with the colours reset; every cell of the
+// cursor position (in lines: a carriage return) and ends with the colours
+// reset (in lines: and a line end); every cell of the
 // picture is written, and the cells of text outside it. The text is in the
 // screen's highest colour on colour 0; colours are 24-bit or, when
 // truecolor is false, the nearest of the 256-colour palette. Empty when

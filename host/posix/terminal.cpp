@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "host/posix/posix.h"
 
@@ -64,6 +65,19 @@ terminal_size size_of_terminal(file f) {
 }
 
 bool in_foreground(file f) { return ::tcgetpgrp(fd_of(f)) == ::getpgrp(); }
+
+// Looks every 10 ms: the foreground changes only when the shell's job
+// control moves it, far more seldom.
+bool wait_for_foreground(file f, int milliseconds) {
+    for (int waited = 0;; waited += 10) {
+        if (in_foreground(f)) return true;
+        if (waited >= milliseconds) return false;
+        struct timespec step {
+            0, 10'000'000
+        };
+        if (::nanosleep(&step, nullptr) != 0) return in_foreground(f);
+    }
+}
 
 input_wait wait_for_input(file f, int milliseconds) {
     struct pollfd p {

@@ -21,6 +21,7 @@
 #define _CRT_RAND_S  // rand_s, the system's random numbers, for the new files' names
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -79,11 +80,14 @@ void close_handle(HANDLE& h) {
 // (FileIdInfo, which ReFS needs as well as NTFS). A volume of 0 is one the
 // system does not know for the handle (wine gives it for the standard
 // handles it wraps): the ids decide alone then, so that such a file is
-// still refused rather than overwritten.
+// still refused rather than overwritten. A pipe is told apart by its name
+// on the pipe file system (an anonymous pipe has one too).
 struct identity {
     ULONGLONG volume = 0;
     FILE_ID_128 id{};
+    std::wstring pipe = {};
     bool operator==(const identity& other) const {
+        if (!pipe.empty() || !other.pipe.empty()) return pipe == other.pipe;
         return std::memcmp(&id, &other.id, sizeof id) == 0 &&
                (volume == other.volume || volume == 0 || other.volume == 0);
     }
@@ -103,6 +107,26 @@ bool regular_file(HANDLE h, identity& file, DWORD* names = nullptr) {
     file.id = id_info.FileId;
     if (names != nullptr) *names = standard.NumberOfLinks;
     return true;
+}
+
+// What others may write to besides the output: the file on a disk or the
+// pipe a handle is open on (a device, NUL or a console, is everyone's and
+// no one's). A socket handle, which the system also calls a pipe but which
+// is no named pipe, is a socket; none is ever told apart, as no name opens
+// one.
+body::shared_stream kind_of(HANDLE h, identity& id) {
+    if (regular_file(h, id)) return body::shared_stream::file;
+    if (h == INVALID_HANDLE_VALUE || h == nullptr || ::GetFileType(h) != FILE_TYPE_PIPE)
+        return body::shared_stream::none;
+    DWORD flags = 0;
+    if (!::GetNamedPipeInfo(h, &flags, nullptr, nullptr, nullptr))
+        return body::shared_stream::socket;
+    alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t)];
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer);
+    if (::GetFileInformationByHandleEx(h, FileNameInfo, name, sizeof buffer) &&
+        name->FileNameLength > 0)
+        id.pipe.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    return body::shared_stream::pipe;
 }
 
 std::wstring absolute(const std::wstring& path) {
@@ -234,20 +258,45 @@ int write_handle(HANDLE h, const char* bytes, std::size_t size) {
     return write_all(win32::file_of(h), bytes, size);
 }
 
-// Writes the content into the file itself, from its start. The room for
-// it is taken first, so that a full disk stops the write before any old
-// byte is overwritten.
+// The pieces an in-place write copies, and what a test runs after each.
+constexpr std::size_t in_place_piece = 65536;
+void (*after_in_place_piece)(std::size_t piece) = nullptr;
+
+// Writes the content into the file itself, from its start. The file is
+// locked first (LockFileEx over all of it, waited for: another run writing
+// it in place finishes first, and no reader sees it meanwhile), so that the
+// file is always one run's whole output. The room for the content is taken
+// next, so that a full disk stops the write before any old byte is
+// overwritten: the file is then as it was. From the first byte written to
+// the file's new end the end of the run is held back (exits_locked): a
+// Ctrl-C or a closed console meanwhile ends the run once the file holds
+// the whole new content. The lock goes with the write.
 int write_in_place(HANDLE target, const std::string& content) {
+    OVERLAPPED whole{};
+    // A file system without locks is written without one, as editors do.
+    const bool locked =
+        ::LockFileEx(target, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+    int error = 0;
     FILE_ALLOCATION_INFO room{};
     room.AllocationSize.QuadPart = static_cast<LONGLONG>(content.size());
     if (!::SetFileInformationByHandle(target, FileAllocationInfo, &room, sizeof room)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return ENOSPC;
+        const DWORD failure = ::GetLastError();
+        if (failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL) error = ENOSPC;
     }
-    LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(target, start, nullptr, FILE_BEGIN)) return win32::last_errno();
-    if (const int error = write_handle(target, content.data(), content.size())) return error;
-    return ::SetEndOfFile(target) ? 0 : win32::last_errno();
+    if (error == 0) {
+        exits_locked held;
+        LARGE_INTEGER start{};
+        if (!::SetFilePointerEx(target, start, nullptr, FILE_BEGIN)) error = win32::last_errno();
+        std::size_t piece = 0;
+        for (std::size_t at = 0; error == 0 && at < content.size(); at += in_place_piece) {
+            const std::size_t n = std::min(in_place_piece, content.size() - at);
+            error = write_handle(target, content.data() + at, n);
+            if (error == 0 && after_in_place_piece != nullptr) after_in_place_piece(piece++);
+        }
+        if (error == 0 && !::SetEndOfFile(target)) error = win32::last_errno();
+    }
+    if (locked) ::UnlockFileEx(target, 0, MAXDWORD, MAXDWORD, &whole);
+    return error;
 }
 
 // The whole content of the new file, read back when it cannot be put in
@@ -262,33 +311,37 @@ bool read_back(HANDLE h, std::string& content) {
 }
 
 // Puts the new file in place: no longer delete-pending, closed, then moved
-// onto the target (or into its place). Where the target cannot be replaced
-// by another file, the content is written into it.
+// onto the target (or into its place), with the end of the run held back
+// meanwhile. Where the target cannot be replaced by another file, the
+// content is written into it.
 int put_in_place(output_file& out) {
-    exits_locked locked;
-    auto& record = exits.temporaries[out.slot];
     std::string content;
-    read_back(out.content, content);
-    if (!set_delete_pending(out.content, false)) return win32::last_errno();
-    close_handle(out.content);
-    out.content_is_new_file = false;
-    BOOL moved;
-    if (out.new_file) {
-        moved = ::MoveFileExW(record.path, out.full_path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    } else {
-        close_handle(out.target);
-        moved = ::ReplaceFileW(out.full_path.c_str(), record.path, nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                               nullptr, nullptr);
-    }
-    if (moved) {
+    int error = 0;
+    {
+        exits_locked locked;
+        auto& record = exits.temporaries[out.slot];
+        read_back(out.content, content);
+        if (!set_delete_pending(out.content, false)) return win32::last_errno();
+        close_handle(out.content);
+        out.content_is_new_file = false;
+        BOOL moved;
+        if (out.new_file) {
+            moved = ::MoveFileExW(record.path, out.full_path.c_str(), MOVEFILE_REPLACE_EXISTING);
+        } else {
+            close_handle(out.target);
+            moved = ::ReplaceFileW(out.full_path.c_str(), record.path, nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                   nullptr, nullptr);
+        }
+        if (moved) {
+            record.armed = 0;
+            return 0;
+        }
+        error = win32::last_errno();
+        ::DeleteFileW(record.path);
         record.armed = 0;
-        return 0;
+        if (out.new_file) return error;
     }
-    const int error = win32::last_errno();
-    ::DeleteFileW(record.path);
-    record.armed = 0;
-    if (out.new_file) return error;
     const HANDLE target = ::CreateFileW(out.full_path.c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -315,29 +368,34 @@ void body::look_up_output(std::size_t slot, const std::string& path) {
 bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
 
 // Two outputs are one file when they name the same file, or the same new
-// name (names compared as Windows compares them, without regard to case).
-bool body::same_output(std::size_t a_slot, std::size_t b_slot) {
+// name (names compared as Windows compares them, without regard to case);
+// one stream when they name the same pipe.
+body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
     const output_file& a = files[a_slot];
     const output_file& b = files[b_slot];
     identity ia, ib;
-    const bool a_named = regular_file(a.target, ia);
-    const bool b_named = regular_file(b.target, ib);
-    if (a_named || b_named) return a_named && b_named && ia == ib;
-    return a.new_file && b.new_file &&
-           ::CompareStringOrdinal(a.full_path.c_str(), static_cast<int>(a.full_path.size()),
-                                  b.full_path.c_str(), static_cast<int>(b.full_path.size()),
-                                  TRUE) == CSTR_EQUAL;
+    const shared_stream a_kind = kind_of(a.target, ia);
+    const shared_stream b_kind = kind_of(b.target, ib);
+    if (a_kind != shared_stream::none || b_kind != shared_stream::none) {
+        const bool known = a_kind != shared_stream::pipe || !ia.pipe.empty();
+        return a_kind == b_kind && known && ia == ib ? a_kind : shared_stream::none;
+    }
+    const bool same_name =
+        a.new_file && b.new_file &&
+        ::CompareStringOrdinal(a.full_path.c_str(), static_cast<int>(a.full_path.size()),
+                               b.full_path.c_str(), static_cast<int>(b.full_path.size()),
+                               TRUE) == CSTR_EQUAL;
+    return same_name ? shared_stream::file : shared_stream::none;
 }
 
-int body::standard_stream_of_output(std::size_t slot) {
-    identity file;
-    if (!regular_file(files[slot].target, file)) return -1;
-    constexpr DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-    for (int i = 0; i < 3; ++i) {
-        identity standard;
-        if (regular_file(::GetStdHandle(streams[i]), standard) && standard == file) return i;
-    }
-    return -1;
+body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
+    identity output, stream;
+    const shared_stream kind = kind_of(files[slot].target, output);
+    if (kind == shared_stream::none || kind == shared_stream::socket) return shared_stream::none;
+    if (kind == shared_stream::pipe && output.pipe.empty()) return shared_stream::none;
+    return kind_of(win32::handle_of(standard), stream) == kind && stream == output
+               ? kind
+               : shared_stream::none;
 }
 
 bool body::output_is_file(std::size_t slot, file f) {
@@ -345,6 +403,10 @@ bool body::output_is_file(std::size_t slot, file f) {
     return regular_file(win32::handle_of(f), input) && regular_file(files[slot].target, file) &&
            file == input;
 }
+
+// No file is made as the run starts: a name where nothing is yet gets its
+// file when the content is whole.
+bool body::output_made_file(std::size_t, file) { return false; }
 
 void body::begin_output(std::size_t slot) {
     output_file& out = file_in(slot);
@@ -408,6 +470,10 @@ void body::set_output_aside(std::size_t slot) {
 void body::bring_output_back(std::size_t slot) {
     files[slot] = std::move(set_aside[slot]);
     set_aside[slot] = output_file{};
+}
+
+void testing::set_in_place_hook(void (*after_piece)(std::size_t piece)) {
+    after_in_place_piece = after_piece;
 }
 
 }  // namespace host

@@ -44,17 +44,26 @@ bool exit_hook_installed = false;
 // as its shell reports it.
 constexpr UINT interrupted_status = 0xC000013A;
 
-// Runs on a thread of its own (or on the program's, from interrupt_program):
-// the program's thread stopped, the terminal put back, the new files
-// removed, and the process ended at once; the lock stays taken, so that no
-// new file is renamed meanwhile.
+// The holds of exits_locked on the program's thread, and an end of the run
+// asked for while one was held, which the last hold let go carries out.
+volatile LONG hold_depth = 0;
+volatile LONG end_asked = 0;
+
+// Runs on a thread of its own (or on the program's, from interrupt_program
+// or the last hold let go): once no hold is left, the program's thread
+// stopped, the terminal put back, the line the console output left open
+// ended, and the process ended at once; the lock stays taken, so that no
+// new file is renamed meanwhile. Every new file not in place is
+// delete-pending whenever the lock is free, so it goes with the process's
+// handles: nothing here deletes a file, which would take the process's heap
+// that the stopped thread may be holding.
 [[noreturn]] void end_interrupted() {
     ensure_exit_lock();
+    ::InterlockedExchange(&end_asked, 1);
     ::EnterCriticalSection(&exit_lock);
     if (program_thread != nullptr && ::GetCurrentThreadId() != program_thread_id)
         ::SuspendThread(program_thread);
     body::run_terminal_restorers();
-    win32::remove_temporaries();
     ::TerminateProcess(::GetCurrentProcess(), interrupted_status);
     ::ExitProcess(interrupted_status);
 }
@@ -84,9 +93,16 @@ void at_program_exit() {
 win32::exits_locked::exits_locked() {
     ensure_exit_lock();
     ::EnterCriticalSection(&exit_lock);
+    ::InterlockedIncrement(&hold_depth);
 }
 
-win32::exits_locked::~exits_locked() { ::LeaveCriticalSection(&exit_lock); }
+// The last hold let go: an end asked for meanwhile is carried out here, on
+// the program's thread, before the program goes on.
+win32::exits_locked::~exits_locked() {
+    const bool last = ::InterlockedDecrement(&hold_depth) == 0;
+    ::LeaveCriticalSection(&exit_lock);
+    if (last && end_asked != 0) end_interrupted();
+}
 
 void add_terminal_restorer(void (*restore)()) {
     if (restore == nullptr) return;
@@ -119,6 +135,7 @@ void body::run_terminal_restorers() {
     const LONG count = ::InterlockedExchange(&exits.restorer_count, 0);
     for (LONG i = count - 1; i >= 0; --i) exits.restorers[i]();
     win32::release_held_terminals();
+    end_open_line();
 }
 
 void body::install_signal_handlers() {
@@ -147,6 +164,7 @@ void body::reset_signals() {
     win32::release_held_terminals();
     win32::remove_temporaries();
     exits = win32::exit_state{};
+    end_asked = 0;
 }
 
 }  // namespace host

@@ -60,6 +60,8 @@ terminal_size size_of_terminal(file f) {
 // A console has no process groups in the background.
 bool in_foreground(file) { return true; }
 
+bool wait_for_foreground(file, int) { return true; }
+
 input_wait wait_for_input(file f, int milliseconds) {
     const HANDLE h = handle_of(f);
     if (!f.is_open()) return input_wait::failed;

@@ -84,8 +84,10 @@ struct exit_state {
 extern exit_state exits;
 
 // The lock of exit_state, held while a new file is made, renamed or
-// removed, and by the control handler from its start to the end of the
-// process.
+// removed and while a file is written in place, and by the control handler
+// from its start to the end of the process: the end of the run waits for a
+// hold to be let go, and one asked for meanwhile is carried out as the last
+// hold is let go, so that a file is whole or not there. Holds nest.
 class exits_locked {
 public:
     exits_locked();
@@ -94,8 +96,9 @@ public:
     exits_locked& operator=(const exits_locked&) = delete;
 };
 
-// Removes the new files not in place (output_files.cpp); the control
-// handler and the exit hook call it after the restorers.
+// Removes the new files not in place (output_files.cpp); the exit hook
+// calls it after the restorers (the control handler leaves them to go
+// with the process, as they are delete-pending).
 void remove_temporaries();
 
 // Every console still held put back and forgotten (terminal.cpp).

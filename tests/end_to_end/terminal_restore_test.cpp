@@ -155,6 +155,9 @@ enum class continued {
     in_the_foreground,  // kill -CONT while kurvo's job still has the terminal
     by_fg,              // the shell took the terminal; fg continues kurvo
     in_the_background,  // kill -CONT after the shell took the terminal, then fg
+    // bg, then a line typed for the shell (as "fg" is typed) while kurvo
+    // waits for its key in the background, then fg.
+    by_bg_then_fg,
 };
 
 struct stop_case {
@@ -168,6 +171,7 @@ constexpr stop_case stop_cases[] = {
     {"brought_back_by_fg", continued::by_fg, false},
     {"continued_in_the_background_then_brought_to_the_foreground", continued::in_the_background,
      false},
+    {"sent_to_the_background_by_bg_then_brought_back_by_fg", continued::by_bg_then_fg, false},
     {"help_screen_continued_in_the_foreground", continued::in_the_foreground, true},
     {"help_screen_brought_back_by_fg", continued::by_fg, true},
 };
@@ -194,9 +198,11 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
                          "\"$2\"' " +
                          q + "/pid' '" + KURVO_BINARY + "' " +
                          (c.help_screen ? "'?'" : q + "/data.txt'") + "\n";
-    if (job_control)
-        script +=
-            "touch " + q + "/stopped'\nwhile [ ! -e " + q + "/go' ]; do sleep 0.05; done\nfg\n";
+    if (job_control) script += "touch " + q + "/stopped'\n";
+    if (c.how == continued::by_bg_then_fg)
+        script += "bg\ntouch " + q + "/backgrounded'\nwhile [ ! -e " + q +
+                  "/typed' ]; do sleep 0.05; done\nread -r line\necho \"read $line\"\n";
+    if (job_control) script += "while [ ! -e " + q + "/go' ]; do sleep 0.05; done\nfg\n";
     script += "echo $? > " + q + "/status'\nstty -a > " + q + "/after.txt'\ntouch " + q +
               "/done'\nsleep 30\n";
     write_file(dir + "/run.sh", script);
@@ -216,8 +222,10 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
     ASSERT_TRUE(wait_for(showing)) << "kurvo never showed its picture";
     const std::string pid = trimmed(read_file(dir + "/pid"));
     auto state = [&] {
+        // Empty once kurvo has ended.
         const std::string stat = read_file("/proc/" + pid + "/stat");
-        return stat.substr(stat.rfind(')') + 2, 1);
+        const size_t name_end = stat.rfind(')');
+        return name_end == std::string::npos ? std::string() : stat.substr(name_end + 2, 1);
     };
 
     shell("kill -TSTP " + pid);
@@ -227,13 +235,29 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
         ASSERT_TRUE(wait_for([&] { return access((dir + "/stopped").c_str(), F_OK) == 0; }));
     }
     if (c.how == continued::in_the_background) {
-        // Waiting for its key again, not stopped on the terminal, which
-        // stays the shell's.
+        // Waiting for the foreground (in a sleep: it reads no key there),
+        // not stopped on the terminal, which stays the shell's.
         shell("kill -CONT " + pid);
         EXPECT_TRUE(wait_for([&] {
             return state() == "S" &&
-                   read_file("/proc/" + pid + "/wchan").find("poll") != std::string::npos;
-        })) << "kurvo did not go on waiting for its key";
+                   read_file("/proc/" + pid + "/wchan").find("sleep") != std::string::npos;
+        })) << "kurvo did not go on waiting for the foreground: "
+            << read_file("/proc/" + pid + "/wchan");
+        EXPECT_TRUE(given_back());
+    }
+    if (c.how == continued::by_bg_then_fg) {
+        // Running in the background, the terminal the shell's: the line
+        // typed is the shell's to read, none of it a key for kurvo.
+        ASSERT_TRUE(wait_for([&] { return access((dir + "/backgrounded").c_str(), F_OK) == 0; }));
+        EXPECT_TRUE(wait_for([&] { return state() == "S"; })) << "kurvo did not go on";
+        // The line waits for the shell a while, as it does while the
+        // shell's editor waits for the keys it is to read.
+        pane.send_keys("f g Enter");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        write_file(dir + "/typed", "");
+        EXPECT_TRUE(wait_for([&] { return pane.capture().find("read fg") != std::string::npos; }))
+            << pane.capture();
+        EXPECT_TRUE(wait_for([&] { return state() == "S"; })) << "kurvo stopped on the terminal";
         EXPECT_TRUE(given_back());
     }
     if (c.how == continued::in_the_foreground)

@@ -218,13 +218,21 @@ TEST_F(snapshot_output, print_palette_is_for_white_paper) {
     }
 }
 
+// A long setting's value: 100000 bytes, or on Windows about its limit of
+// 32767 characters.
+#ifdef _WIN32
+constexpr std::size_t long_value = 32000;
+#else
+constexpr std::size_t long_value = 100000;
+#endif
+
 // A value the setting does not know is named on standard error and the
 // default taken; the run goes on and succeeds.
 TEST_F(snapshot_output, unknown_snapshot_setting_values_are_reported_and_the_default_used) {
     struct bad_case {
         const char* name;
-        const char* value;
-        const char* message;
+        std::string value;
+        std::string message;
     };
     const bad_case cases[] = {
         {"KURVO_SNAPSHOT_SCALE", "0", "kurvo: unknown KURVO_SNAPSHOT_SCALE value '0'; using 1\n"},
@@ -238,13 +246,19 @@ TEST_F(snapshot_output, unknown_snapshot_setting_values_are_reported_and_the_def
          "kurvo: unknown KURVO_SNAPSHOT_SCALE value '\\x1b[2J'; using 1\n"},
         {"KURVO_SNAPSHOT_PALETTE", "paper",
          "kurvo: unknown KURVO_SNAPSHOT_PALETTE value 'paper'; using screen\n"},
+        // A long value is shown as far as its 200th byte.
+        {"KURVO_SNAPSHOT_PALETTE", std::string(long_value, 'p'),
+         "kurvo: unknown KURVO_SNAPSHOT_PALETTE value '" + std::string(200, 'p') +
+             "'; using screen\n"},
+        {"KURVO_SNAPSHOT_SCALE", std::string(300, '7'),
+         "kurvo: unknown KURVO_SNAPSHOT_SCALE value '" + std::string(200, '7') + "'; using 1\n"},
     };
     const snapshot_case& c = snapshot_cases[2];
     for (const auto& b : cases) {
-        SCOPED_TRACE(b.value);
+        SCOPED_TRACE(b.value.substr(0, 20));
         const std::string path = scratch_folder() + "/plot.png";
         ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
-        ::setenv(b.name, b.value, 1);
+        ::setenv(b.name, b.value.c_str(), 1);
         ::setenv("KURVO_NOTES", "off", 1);  // not a note: it is shown all the same
         snapshot_mode = c.mode;
         ::testing::internal::CaptureStderr();

@@ -16,8 +16,13 @@
 #include <string>
 
 // Both the system's block (which the host reads) and the C runtime's copy
-// (getenv) change; the runtime's cannot hold an empty value.
+// (getenv) change; the runtime's cannot hold an empty value. A value longer
+// than the system's limit of 32767 characters is refused, as there.
 inline int setenv(const char* name, const char* value, int overwrite) {
+    if (std::strlen(value) > 32767) {
+        errno = EINVAL;
+        return -1;
+    }
     if (overwrite == 0 && std::getenv(name) != nullptr) return 0;
     std::string entry = std::string(name) + "=" + value;
     if (*value != '\0') ::_putenv(entry.c_str());

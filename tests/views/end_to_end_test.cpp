@@ -225,8 +225,8 @@ bool shows_a_character(const platform::screen_image& s, int row, int column) {
 TEST_F(tmux, the_text_view_shows_the_snapshots_numbers_as_text_and_the_terminal_comes_back) {
     const std::string snapshot = dir_ + "/snapshot.png";
     start(
-        "GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_SNAPSHOT_SCALE=device "
-        "KURVO_SNAPSHOT=" +
+        "GRAPHICS=4 COLORTERM=truecolor KURVO_DISPLAY=blocks KURVO_KEEP=off "
+        "KURVO_SNAPSHOT_SCALE=device KURVO_SNAPSHOT=" +
         snapshot);
     ASSERT_TRUE(wait_for(squares_shown, true)) << last_;
     const std::string shown = last_;
@@ -265,6 +265,48 @@ TEST_F(tmux, the_text_view_shows_the_snapshots_numbers_as_text_and_the_terminal_
     EXPECT_EQ(c.uncovered, 0);
     EXPECT_EQ(c.stray, 0);
     EXPECT_GT(braille_cells(shown), 300u) << "the plot is in the picture";
+}
+
+TEST_F(tmux, after_the_key_the_last_picture_stays_above_the_prompt) {
+    // In the text view (inside tmux the automatic choice too), two rows
+    // less tall than the pane: the command's line and the prompt's stay in
+    // view with it, and it scrolls with the text.
+    for (const char* display : {"blocks", "auto"}) {
+        SCOPED_TRACE(display);
+        start(std::string("GRAPHICS=4 KURVO_DISPLAY=") + display);
+        ASSERT_TRUE(wait_for(squares_shown)) << last_;
+        send("x");
+        ASSERT_TRUE(wait_for([](const std::string& s) {
+            return s.find("modes") != std::string::npos;
+        })) << last_;
+        EXPECT_EQ(pane_flags(), "0 1\n") << "normal screen, cursor shown";
+        // The pane with its history, where the picture's top may be by now.
+        std::string history;
+        run_tool({tmux_, "-S", socket_, "capture-pane", "-p", "-S", "-60", "-t", "0"}, {},
+                 &history);
+        const terminal_screen t = run_terminal(history, 100, 90);
+        std::vector<std::string> rows;
+        for (int row = 0; row < 90; ++row) rows.push_back(row_text(t, row));
+        int status_row = -1, title_row = -1, numbers_row = -1;
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+            std::string squeezed;
+            for (char c : rows[static_cast<size_t>(row)])
+                if (c != ' ') squeezed += c;
+            if (rows[static_cast<size_t>(row)].find("status 0") == 0) status_row = row;
+            if (title_row < 0 &&
+                rows[static_cast<size_t>(row)].find("Squares") != std::string::npos)
+                title_row = row;
+            if (squeezed == "012345") numbers_row = row;
+        }
+        ASSERT_GE(status_row, 0) << last_;
+        ASSERT_GE(title_row, 0) << last_;
+        EXPECT_EQ(numbers_row, status_row - 1) << "the picture's last row just above";
+        EXPECT_EQ(numbers_row - title_row + 1, 28) << "two rows less than the pane";
+        EXPECT_GT(braille_cells(last_), 300u) << "the plot is in the picture";
+        EXPECT_NE(last_.find("icanon echo modes"), std::string::npos) << last_;
+        run_tool({tmux_, "-S", socket_, "kill-server"});
+        started_ = false;
+    }
 }
 
 TEST_F(tmux, ctrl_c_while_the_screen_is_shown_puts_the_terminal_back) {

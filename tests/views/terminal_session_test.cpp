@@ -4,7 +4,9 @@
 #include "views/terminal_session.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +31,7 @@ using namespace view_test;
 // mode, and the key read printed.
 int16_t run_mode = 4;
 bool run_with_text = false;
+bool run_line_open = false;  // the text before graphics ends in the middle of a line
 
 // A title, numbers at the left and at the foot as a plot has them, and a
 // label that a line crosses after it was written.
@@ -43,11 +46,12 @@ std::vector<text_at> plot_texts(int16_t mode) {
             {24, columns - 4, "5.0"},
             {8, 10, "crossed"}};
 }
-// The label's cells that stay text, and the line through its third and
-// fourth cells.
+// The label's cells that stay text, and a band four pixels tall through
+// its third and fourth cells, far more than a curve's crossing.
 const std::vector<text_at> crossed_parts = {{8, 10, "cr"}, {8, 14, "sed"}};
 void cross_label(int16_t mode) {
-    for (int x = 12 * 8; x < 14 * 8; ++x) support::set_pixel(mode, x, 8 * 8 + 3, 1);
+    for (int y = 8 * 8 + 2; y < 8 * 8 + 6; ++y)
+        for (int x = 12 * 8; x < 14 * 8; ++x) support::set_pixel(mode, x, y, 1);
 }
 
 void paint_plot(int16_t mode) {
@@ -57,7 +61,7 @@ void paint_plot(int16_t mode) {
 }
 
 void one_key_wait(int, char**) {
-    console_printf("text before graphics\n");
+    console_printf(run_line_open ? "text before graphics" : "text before graphics\n");
     set_video_mode(run_mode);
     if (run_with_text)
         paint_plot(run_mode);
@@ -76,6 +80,7 @@ struct terminal_run {
     // NAME=value entries set besides; the terminal is an xterm outside
     // tmux and GNU screen unless they say otherwise.
     std::vector<std::string> env = {};
+    bool line_open = false;
 };
 
 std::function<int()> child_of(const terminal_run& run) {
@@ -95,12 +100,15 @@ std::function<int()> child_of(const terminal_run& run) {
         set("TERM", "xterm-256color");
         set("TMUX", nullptr);
         set("STY", nullptr);
+        // The picture left on the normal screen has tests of its own.
+        set("KURVO_KEEP", "off");
         for (const std::string& e : run.env) {
             const size_t eq = e.find('=');
             set(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
         }
         run_mode = run.mode;
         run_with_text = run.with_text;
+        run_line_open = run.line_open;
         char name[] = "kurvo";
         char* argv[] = {name, nullptr};
         return run_program(1, argv, one_key_wait,
@@ -183,11 +191,13 @@ void expect_terminal_put_back(const pty_result& r, pty_size size = {80, 24, 0, 0
     EXPECT_EQ(r.after.c_iflag & (ICRNL | IXON), r.before.c_iflag & (ICRNL | IXON));
     EXPECT_EQ(r.after.c_cc[VSUSP], r.before.c_cc[VSUSP]);
     EXPECT_EQ(r.after.c_cc[VQUIT], r.before.c_cc[VQUIT]);
-    // The screen is cleared before the normal screen returns: a terminal
-    // that has no alternate screen (as this small one) keeps no picture.
+    // The screen is cleared before the normal screen returns (inside GNU
+    // screen row by row): a terminal that has no alternate screen (as this
+    // small one) keeps no picture.
     const size_t picture = r.output.rfind("\x1b[H\x1b[2J");
     ASSERT_NE(picture, std::string::npos);
-    const size_t cleared = r.output.find("\x1b[0m\x1b[2J", picture + 7);
+    size_t cleared = r.output.find("\x1b[0m\x1b[2J", picture + 7);
+    if (cleared == std::string::npos) cleared = r.output.rfind("\x1b[0m\x1b[H\x1b[2K\x1b[B");
     ASSERT_NE(cleared, std::string::npos);
     EXPECT_LT(cleared, normal);
     const terminal_screen t = run_terminal(r.output.substr(alternate), size.columns, size.rows);
@@ -474,39 +484,97 @@ TEST(terminal_run, after_drawing_the_cursor_is_at_the_top_left) {
 
 // ------------------------------------------------------- the terminal's answers
 
+// Answers each query, once, when it has been written in full: the
+// terminal's attributes to the first round, ended by "ESC [ c"; the answer
+// to the sixel size query, with the attributes again, to the second.
+pty_responder answering(std::string attributes, std::string sixel_size, pty_responder then) {
+    auto rounds = std::make_shared<int>(0);
+    return [=](const std::string& out) -> pty_action {
+        if (*rounds == 0 && out.find("\x1b[c") != std::string::npos) {
+            *rounds = 1;
+            return attributes;
+        }
+        if (*rounds == 1 && out.find("\x1b[?2;1S\x1b[c") != std::string::npos) {
+            *rounds = 2;
+            return sixel_size.empty() ? pty_action{} : pty_action{sixel_size + attributes};
+        }
+        return then(out);
+    };
+}
+
 TEST(terminal_run, sixel_pictures_stay_within_the_largest_the_terminal_shows) {
     // 200 x 60 cells of 10 x 20 pixels: 2000 x 1180 pixels for the picture
     // (the last row is kept free). xterm shows nothing of a sixel image
-    // above its limit, 1000 x 1000 unless configured.
+    // above its limit, 1000 x 1000 unless configured; mlterm answers the
+    // question with an error, and shows images as large as its window.
     constexpr pty_size large{200, 60, 2000, 1200};
     struct limit_case {
         const char* name;
         const char* display;
-        std::string answer;
+        std::string sixel_size;  // the answer to the size query; empty: none
         pty_size size;
         int width, height;
     };
     const limit_case cases[] = {
-        {"answered", "sixel", "\x1b[?2;0;640;480S\x1b[?62;4c", large, 640, 400},
-        {"not answered", "sixel", "\x1b[?62;4c", large, 1000, 625},
-        {"silent", "sixel", "", large, 1000, 625},
-        {"answered with an error", "sixel", "\x1b[?2;3;0S\x1b[?62;4c", large, 1000, 625},
-        {"chosen by auto", nullptr, "\x1b[?2;0;800;800S\x1b[?62;4c", large, 800, 500},
-        {"a limit above the terminal", "sixel", "\x1b[?2;0;4096;4096S\x1b[?62;4c", pixel_terminal,
-         736, 460},
+        {"answered", "sixel", "\x1b[?2;0;640;480S", large, 640, 400},
+        {"not answered", "sixel", "", large, 1000, 625},
+        {"answered with an error", "sixel", "\x1b[?2;3;0S", large, 1888, 1180},
+        {"mlterm's answer", "sixel", "\x1b[?1;3;0S", large, 1888, 1180},
+        {"chosen by auto", nullptr, "\x1b[?2;0;800;800S", large, 800, 500},
+        {"a limit above the terminal", "sixel", "\x1b[?2;0;4096;4096S", pixel_terminal, 736, 460},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const pty_result r = run_in_terminal(child_of({c.display, nullptr, 4}), c.size,
-                                             typist(sixel_done, "x", c.answer));
+        const pty_result r =
+            run_in_terminal(child_of({c.display, nullptr, 4}), c.size,
+                            answering("\x1b[?62;4c", c.sixel_size, typist(sixel_done, "x")));
         expect_terminal_put_back(r, c.size);
         const size_t asked = r.output.find("\x1b[?2;1S");
         ASSERT_NE(asked, std::string::npos) << "the limit is asked for";
-        EXPECT_LT(asked, r.output.find("\x1b[c")) << "before the attributes, which end the wait";
+        EXPECT_GT(asked, r.output.find("\x1b[c")) << "once the attributes name sixel";
         const sixel_image img = decode_sixel(last_picture(r.output));
         ASSERT_TRUE(img.complete);
         EXPECT_EQ(img.width, c.width);
         EXPECT_EQ(img.height, c.height);
+    }
+}
+
+TEST(terminal_run, a_terminal_is_asked_only_what_its_answers_show_it_understands) {
+    // kitty shows kitty images and no sixel: it is not asked the sixel
+    // size, which it would log as an error, and no string terminator ends
+    // the run where no picture was cut off.
+    const pty_result r =
+        run_in_terminal(child_of({nullptr, nullptr, 4}), pixel_terminal,
+                        answering("\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "", typist(kitty_done, "x")));
+    expect_terminal_put_back(r);
+    EXPECT_NE(r.output.find("\x1b_Gi=31,"), std::string::npos) << "the kitty query";
+    EXPECT_EQ(r.output.find("\x1b[?2;1S"), std::string::npos);
+    const std::string restore = r.output.substr(r.output.rfind("m=0;"));
+    EXPECT_EQ(count_of(restore, "\x1b\\"), 2u) << "the image's end and the removal's";
+}
+
+TEST(terminal_run, a_protocol_asked_for_that_the_terminal_shows_no_sign_of_is_noted) {
+    // The terminal's attributes name no sixel and it does not answer the
+    // kitty query: the picture is drawn as asked, and a note says why it
+    // may not show.
+    for (const char* display : {"sixel", "kitty"}) {
+        SCOPED_TRACE(display);
+        const auto child = [run = child_of({display, nullptr, 4})] {
+            ::dup2(1, 2);  // standard error on the terminal too
+            return run();
+        };
+        const pty_result r =
+            run_in_terminal(child, pixel_terminal,
+                            answering("\x1b[?62;22c", "",
+                                      typist(display[0] == 's' ? sixel_done : kitty_done, "x")));
+        expect_terminal_put_back(r);
+        EXPECT_EQ(r.output.find("\x1b[?2;1S"), std::string::npos) << "no size asked";
+        const std::string note = std::string("kurvo: KURVO_DISPLAY=") + display +
+                                 ": the terminal gave no sign that it shows " + display +
+                                 " pictures";
+        const size_t at = r.output.find(note);
+        ASSERT_NE(at, std::string::npos) << "on standard error, the terminal's";
+        EXPECT_GT(at, r.output.rfind("\x1b[?1049l")) << "once the terminal is put back";
     }
 }
 
@@ -538,19 +606,22 @@ TEST(terminal_run, resizing_keeps_the_sixel_limit_answered) {
     EXPECT_EQ(img.height, 562);
 }
 
-TEST(terminal_run, inside_tmux_or_screen_no_kitty_query_is_sent) {
-    // They would take it for a title or a status line, and keep it shown.
+TEST(terminal_run, inside_tmux_the_queries_pass_through_and_inside_screen_none_is_misread) {
+    // tmux would take a bare kitty query for the pane's title, GNU screen
+    // for its status line: inside tmux every query is wrapped for its
+    // passthrough ("ESC P tmux;" with each ESC doubled), tmux's own
+    // attributes asked last; inside GNU screen the kitty query is not sent.
     struct multiplexer_case {
         const char* name;
         std::vector<std::string> env;
-        bool kitty_query;
+        bool passed_through, kitty_query;
     };
     const multiplexer_case cases[] = {
-        {"xterm", {}, true},
-        {"tmux", {"TMUX=/tmp/tmux-0/default,4242,0"}, false},
-        {"GNU screen", {"STY=4242.pts-0.host"}, false},
-        {"TERM screen", {"TERM=screen.xterm-256color"}, false},
-        {"TERM tmux", {"TERM=tmux-256color"}, false},
+        {"xterm", {}, false, true},
+        {"tmux", {"TMUX=/tmp/tmux-0/default,4242,0"}, true, true},
+        {"GNU screen", {"STY=4242.pts-0.host"}, false, false},
+        {"TERM screen", {"TERM=screen.xterm-256color"}, false, false},
+        {"TERM tmux", {"TERM=tmux-256color"}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,10 +629,153 @@ TEST(terminal_run, inside_tmux_or_screen_no_kitty_query_is_sent) {
             run_in_terminal(child_of({nullptr, nullptr, 4, false, c.env}), pixel_terminal,
                             typist(picture_drawn, "x", "\x1b[?1;2c"));
         expect_terminal_put_back(r);
-        EXPECT_EQ(r.output.find("\x1b_G") != std::string::npos, c.kitty_query);
-        EXPECT_NE(r.output.find("\x1b[c"), std::string::npos) << "the rest is asked as ever";
+        const bool wrapped_kitty = r.output.find("\x1bPtmux;\x1b\x1b_Gi=31,") != std::string::npos;
+        const bool bare_kitty = r.output.find("\x1b_Gi=31,") != std::string::npos &&
+                                r.output.find("\x1b\x1b_Gi=31,") == std::string::npos;
+        EXPECT_EQ(wrapped_kitty, c.passed_through && c.kitty_query);
+        EXPECT_EQ(bare_kitty, !c.passed_through && c.kitty_query);
+        if (c.passed_through) {
+            EXPECT_NE(r.output.find("\x1b\x1b[c\x1b\\\x1b[c"), std::string::npos)
+                << "the terminal's attributes passed through, then tmux's own";
+        } else {
+            EXPECT_NE(r.output.find("\x1b[c"), std::string::npos) << "the rest is asked as ever";
+        }
         EXPECT_NE(last_picture(r.output).find("\xe2\xa3\xbf"), std::string::npos)
-            << "the text view";
+            << "the text view: nothing answered from outside";
+    }
+}
+
+// ------------------------------------------------------- odd terminals
+
+TEST(terminal_run, the_automatic_choice_draws_text_where_an_image_would_lose_device_pixels) {
+    // 80 x 24 cells of 6 x 13 pixels take an image of 478 x 299: the
+    // 320-pixel screen fits whole, the 640-pixel one would lose columns of
+    // its glyphs. Asked for, sixel is drawn all the same.
+    constexpr pty_size small{80, 24, 480, 312};
+    struct shrink_case {
+        const char* display;
+        int16_t mode;
+        bool sixel;
+    };
+    constexpr shrink_case cases[] = {{nullptr, 4, true}, {nullptr, 6, false}, {"sixel", 6, true}};
+    for (const shrink_case& c : cases) {
+        SCOPED_TRACE(std::string(c.display != nullptr ? c.display : "auto") + " in mode " +
+                     std::to_string(c.mode));
+        const pty_result r =
+            run_in_terminal(child_of({c.display, nullptr, c.mode, true}), small,
+                            answering("\x1b[?62;4c", "\x1b[?2;0;1000;1000S",
+                                      typist(c.sixel ? sixel_done : picture_drawn, "x")));
+        expect_terminal_put_back(r, small);
+        const std::string picture = last_picture(r.output);
+        EXPECT_EQ(picture.find("\x1bP") != std::string::npos, c.sixel);
+        EXPECT_EQ(picture.find("Squares of x") != std::string::npos, !c.sixel) << "as text";
+    }
+}
+
+TEST(terminal_run, after_a_signal_the_open_console_line_is_ended_as_at_a_normal_end) {
+    // The console's text left its line open: the shell's next output starts
+    // a line of its own however the run ends.
+    const pty_result r = run_in_terminal(child_of({"blocks", nullptr, 4, false, {}, true}),
+                                         pixel_terminal, typist(picture_drawn, "\x03"));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_LT(r.output.find("text before graphics\x1b[?1049h"), r.output.rfind("\x1b[?1049l"));
+    const std::string after = r.output.substr(r.output.rfind("\x1b[?1049l") + 8);
+    EXPECT_EQ(after, "\r\n");
+}
+
+TEST(terminal_run, inside_gnu_screen_rows_are_overwritten_and_the_screen_never_cleared) {
+    // GNU screen without its alternate screen keeps every cleared screen in
+    // its history: only taking the terminal clears it (the text before the
+    // run goes into the history once); a resize redraws row by row, and the
+    // end blanks the rows.
+    auto state = std::make_shared<int>(0);
+    const pty_result r = run_in_terminal(
+        child_of({"halfblocks", nullptr, 4, false, {"STY=4242.pts-0.host"}}),
+        pty_size{80, 24, 0, 0}, [state](const std::string& out) {
+            pty_action a;
+            if (*state == 0 && count_of(out, "\xe2\x96\x80") >= 76 * 24) {
+                *state = 1;
+                a.resize = {100, 30, 0, 0};
+            } else if (*state == 1 && count_of(out, "\xe2\x96\x80") >= 76 * 24 + 96 * 30) {
+                *state = 2;
+                a.keys = "x";
+            }
+            return a;
+        });
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(*state, 2);
+    EXPECT_EQ(count_of(r.output, "\x1b[2J"), 1u) << "only as the terminal is taken";
+    EXPECT_EQ(count_of(r.output, "\x1b[J"), 0u);
+    EXPECT_GE(count_of(r.output, "\x1b[2K"), 24u + 30u + 30u) << "each row, each time";
+    const terminal_screen t = run_terminal(r.output.substr(r.output.find("\x1b[?1049h")), 100, 30);
+    for (const terminal_cell& cell : t.cells)
+        ASSERT_TRUE(cell.text.size() == 1 && cell.bg == -1) << "picture left: " << cell.text;
+}
+
+TEST(terminal_run, the_last_picture_stays_on_the_normal_screen_under_the_text) {
+    // Two rows less tall than the terminal, in its protocol, from the start
+    // of the line after the text, the cursor after it; not when standard
+    // output is elsewhere (the picture was drawn on the terminal).
+    struct keep_case {
+        const char* name;
+        const char* display;
+        bool output_on_terminal;
+        bool kept;
+    };
+    constexpr keep_case cases[] = {{"sixel", "sixel", true, true},
+                                   {"the text view", "blocks", true, true},
+                                   {"KURVO_KEEP=off", "sixel", true, false},
+                                   {"output not the terminal", "sixel", false, false}};
+    for (const keep_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto child = [run = child_of({c.display,
+                                            nullptr,
+                                            4,
+                                            true,
+                                            {c.name[0] == 'K' ? "KURVO_KEEP=off" : "KURVO_KEEP=on"},
+                                            true}),
+                            on_terminal = c.output_on_terminal] {
+            if (!on_terminal) ::dup2(::open("/dev/null", O_WRONLY), 1);
+            return run();
+        };
+        const pty_result r = run_in_terminal(
+            child, pixel_terminal, typist(c.display[0] == 's' ? sixel_done : picture_drawn, "x"));
+        ASSERT_FALSE(r.timed_out);
+        const std::string after = r.output.substr(r.output.rfind("\x1b[?1049l") + 8);
+        if (!c.kept) {
+            EXPECT_EQ(after.find("\x1bP"), std::string::npos);
+            continue;
+        }
+        if (c.display[0] == 's') {
+            const sixel_image img = decode_sixel(after);
+            ASSERT_TRUE(img.complete);
+            EXPECT_EQ(img.height, 22 * 20);
+            EXPECT_EQ(img.width, 704);
+            // Room made for its 22 rows below the line, then the image at
+            // its column, then the cursor on the line after it.
+            std::string room;
+            for (int i = 0; i < 22; ++i) room += "\r\n";
+            EXPECT_NE(after.find(room + "\r\x1b[22A\x1b[5G\x1b"
+                                        "7\x1bP"),
+                      std::string::npos)
+                << ::testing::PrintToString(after.substr(0, 80));
+            EXPECT_NE(after.find("\x1b\\\x1b"
+                                 "8\x1b[22B\r"),
+                      std::string::npos);
+        } else {
+            // Lines of characters: the title and the numbers in them.
+            // Up to the program's own output after graphics mode.
+            const terminal_screen t =
+                run_terminal(after.substr(0, after.find("key ")), 80, 24, true);
+            EXPECT_TRUE(after.starts_with("\r\n\r")) << "the open line ended first";
+            int title_row = -1;
+            for (int row = 0; row < 24; ++row)
+                if (row_text(t, row).find("Squares of x") != std::string::npos) title_row = row;
+            EXPECT_EQ(title_row, 1);
+            EXPECT_EQ(t.cursor_row, 23) << "the line after the picture";
+            EXPECT_EQ(t.cursor_column, 0);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -295,12 +296,13 @@ rgb xterm_color(int n) {
 
 int packed(rgb c) { return c.r << 16 | c.g << 8 | c.b; }
 
-terminal_screen run_terminal(std::string_view s, int columns, int rows) {
+terminal_screen run_terminal(std::string_view s, int columns, int rows, bool scrolls) {
     terminal_screen t;
     t.columns = columns;
     t.rows = rows;
     t.cells.assign(static_cast<size_t>(columns) * rows, terminal_cell{});
     int fg = -1, bg = -1;
+    std::pair<int, int> saved{0, 0};  // ESC 7 saves the cursor, ESC 8 puts it back
     auto sgr = [&](const std::vector<int>& p) {
         for (size_t i = 0; i < p.size(); ++i) {
             const int v = p[i] < 0 ? 0 : p[i];
@@ -354,6 +356,16 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
                         std::clamp((p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1, 0, columns - 1);
                 } else if (final == 'J' && !p.empty() && p[0] == 2) {
                     t.cells.assign(t.cells.size(), terminal_cell{});
+                } else if (final == 'K' && !p.empty() && p[0] == 2) {
+                    std::fill_n(
+                        t.cells.begin() + static_cast<std::ptrdiff_t>(t.cursor_row) * columns,
+                        columns, terminal_cell{});
+                } else if (final == 'A' || final == 'B') {
+                    const int n = p.empty() || p[0] < 1 ? 1 : p[0];
+                    t.cursor_row = std::clamp(t.cursor_row + (final == 'A' ? -n : n), 0, rows - 1);
+                } else if (final == 'G') {
+                    t.cursor_column =
+                        std::clamp((p.empty() || p[0] < 1 ? 1 : p[0]) - 1, 0, columns - 1);
                 } else if (final == 'm') {
                     sgr(p);
                 }
@@ -361,11 +373,19 @@ terminal_screen run_terminal(std::string_view s, int columns, int rows) {
                 const size_t end = s.find("\x1b\\", at + 2);
                 at = end == std::string_view::npos ? s.size() : end + 2;
             } else {
+                if (kind == '7') saved = {t.cursor_row, t.cursor_column};
+                if (kind == '8') std::tie(t.cursor_row, t.cursor_column) = saved;
                 at += 2;
             }
             continue;
         }
         if (c == '\n') {
+            // At the last row the lines move up, the top one out of view.
+            if (scrolls && t.cursor_row == rows - 1) {
+                t.cells.erase(t.cells.begin(), t.cells.begin() + columns);
+                t.cells.resize(static_cast<size_t>(columns) * rows, terminal_cell{});
+                ++t.scrolled;
+            }
             t.cursor_row = std::min(rows - 1, t.cursor_row + 1);
             t.cursor_column = 0;
             ++at;

@@ -92,9 +92,10 @@ png_picture decode_kitty(std::string_view stream);
 
 // ------------------------------------------------------- terminal screen
 
-// A small terminal: cursor positioning, erasing the screen, SGR colours
-// (24-bit and 256-colour) and printable UTF-8 characters; enough to read
-// back what the text view writes, or what tmux captures.
+// A small terminal: cursor positioning and moves, saving and restoring the
+// cursor, erasing the screen or a line, line feeds (that may scroll at the last
+// row), SGR colours (24-bit and 256-colour) and printable UTF-8 characters;
+// enough to read back what the text view writes, or what tmux captures.
 struct terminal_cell {
     std::string text = " ";
     int fg = -1;  // 0xRRGGBB, -1 the default
@@ -104,11 +105,14 @@ struct terminal_screen {
     int columns = 0, rows = 0;
     std::vector<terminal_cell> cells;
     int cursor_row = 0, cursor_column = 0;
+    int scrolled = 0;  // lines moved out of view at the top
     const terminal_cell& at(int column, int row) const {
         return cells[static_cast<size_t>(row) * columns + column];
     }
 };
-terminal_screen run_terminal(std::string_view stream, int columns, int rows);
+// A line feed at the last row moves the lines up only when scrolls is true
+// (a captured pane's last line ends with one).
+terminal_screen run_terminal(std::string_view stream, int columns, int rows, bool scrolls = false);
 
 // The dots of a Braille pattern (U+2800 to U+28FF) as Unicode numbers them:
 // dot k is lit when bit k - 1 of the pattern's offset from U+2800 is;

@@ -101,6 +101,89 @@ TEST(text_view, a_character_drawn_over_is_picture_and_the_rest_of_its_run_stays_
     EXPECT_EQ(c.stray, 0);
 }
 
+TEST(text_view, a_label_with_a_few_pixels_lit_besides_still_reads_as_its_characters) {
+    // A cell reads as its character while every pixel of its glyph is lit
+    // and at most 8 of its other pixels are: a curve that crosses the top
+    // of a label, a marker's corner. A ninth pixel, or any pixel on a
+    // blank, puts the cell in the picture.
+    struct stray_case {
+        const char* name;
+        int row, column;
+        const char* label;
+        void (*draw)();
+        const char* read[2];  // on the label's row
+        const char* not_read;
+    };
+    const stray_case cases[] = {
+        // The curve of "0 0 / 1 1 crossing label / 2 1.2": rising to the
+        // right through the two top rows of "cros", 5 to 8 pixels a cell.
+        {"a curve crossing the tops of the cells",
+         6,
+         10,
+         "crossing label",
+         [] {
+             for (int x = 10 * 8; x < 15 * 8; ++x)
+                 support::set_pixel(4, x, 6 * 8 + 1 - (x - 10 * 8) / 20, 1);
+         },
+         {"crossing label", nullptr},
+         nullptr},
+        // A marker's corner in the empty top row of "enu".
+        {"a marker's corner",
+         20,
+         10,
+         "Venus",
+         [] {
+             for (int x = 11 * 8 + 2; x < 14 * 8 + 6; x += 2) support::set_pixel(4, x, 20 * 8, 2);
+         },
+         {"Venus", nullptr},
+         nullptr},
+        {"exactly 8 pixels besides",
+         12,
+         20,
+         "ok",
+         [] {
+             for (int x = 20 * 8; x < 21 * 8; ++x) support::set_pixel(4, x, 12 * 8 + 7, 1);
+         },
+         {"ok", nullptr},
+         nullptr},
+        {"9 pixels besides",
+         12,
+         20,
+         "no",
+         [] {
+             for (int x = 20 * 8; x < 21 * 8; ++x) support::set_pixel(4, x, 12 * 8 + 7, 1);
+             support::set_pixel(4, 20 * 8, 12 * 8 + 6, 1);
+         },
+         {"o", nullptr},
+         "no"},
+        {"a curve through the blank between the words",
+         16,
+         10,
+         "one two",
+         [] { support::set_pixel(4, 13 * 8 + 4, 16 * 8 + 3, 1); },
+         {"one", "two"},
+         "one two"},
+    };
+    for (const stray_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const screen_image s = drawn_screen(4, {{c.row, c.column, c.label}}, c.draw);
+        const text_view_layout at = layout_in(160, 50, text_symbols::braille);
+        const shown_view v = show(s, at);
+        const int row = place_of(s, at, text_symbols::braille, c.row, c.column,
+                                 static_cast<int>(std::string_view(c.label).size()))
+                            .row;
+        const std::string text = row_text(v.terminal, row);
+        for (const char* word : c.read) {
+            if (word != nullptr) {
+                EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+            }
+        }
+        if (c.not_read != nullptr) {
+            EXPECT_EQ(text.find(c.not_read), std::string::npos) << c.not_read << " in " << text;
+        }
+    }
+}
+
 TEST(text_view, text_that_would_touch_earlier_text_stays_in_the_picture) {
     struct collision_case {
         const char* name;
