@@ -80,14 +80,11 @@ void close_handle(HANDLE& h) {
 // (FileIdInfo, which ReFS needs as well as NTFS). A volume of 0 is one the
 // system does not know for the handle (wine gives it for the standard
 // handles it wraps): the ids decide alone then, so that such a file is
-// still refused rather than overwritten. A pipe is told apart by its name
-// on the pipe file system (an anonymous pipe has one too).
+// still refused rather than overwritten.
 struct identity {
     ULONGLONG volume = 0;
     FILE_ID_128 id{};
-    std::wstring pipe = {};
     bool operator==(const identity& other) const {
-        if (!pipe.empty() || !other.pipe.empty()) return pipe == other.pipe;
         return std::memcmp(&id, &other.id, sizeof id) == 0 &&
                (volume == other.volume || volume == 0 || other.volume == 0);
     }
@@ -107,26 +104,6 @@ bool regular_file(HANDLE h, identity& file, DWORD* names = nullptr) {
     file.id = id_info.FileId;
     if (names != nullptr) *names = standard.NumberOfLinks;
     return true;
-}
-
-// What others may write to besides the output: the file on a disk or the
-// pipe a handle is open on (a device, NUL or a console, is everyone's and
-// no one's). A socket handle, which the system also calls a pipe but which
-// is no named pipe, is a socket; none is ever told apart, as no name opens
-// one.
-body::shared_stream kind_of(HANDLE h, identity& id) {
-    if (regular_file(h, id)) return body::shared_stream::file;
-    if (h == INVALID_HANDLE_VALUE || h == nullptr || ::GetFileType(h) != FILE_TYPE_PIPE)
-        return body::shared_stream::none;
-    DWORD flags = 0;
-    if (!::GetNamedPipeInfo(h, &flags, nullptr, nullptr, nullptr))
-        return body::shared_stream::socket;
-    alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t)];
-    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer);
-    if (::GetFileInformationByHandleEx(h, FileNameInfo, name, sizeof buffer) &&
-        name->FileNameLength > 0)
-        id.pipe.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
-    return body::shared_stream::pipe;
 }
 
 std::wstring absolute(const std::wstring& path) {
@@ -368,18 +345,19 @@ void body::look_up_output(std::size_t slot, const std::string& path) {
 bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
 
 // Two outputs are one file when they name the same file, or the same new
-// name (names compared as Windows compares them, without regard to case);
-// one stream when they name the same pipe.
+// name (names compared as Windows compares them, without regard to case).
+// What two writers share is only ever a file here: a pipe's name opens an
+// instance of the pipe of its own, so that no output is the pipe behind a
+// standard stream or another output's pipe, and a socket has no name that
+// opens it.
 body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
     const output_file& a = files[a_slot];
     const output_file& b = files[b_slot];
     identity ia, ib;
-    const shared_stream a_kind = kind_of(a.target, ia);
-    const shared_stream b_kind = kind_of(b.target, ib);
-    if (a_kind != shared_stream::none || b_kind != shared_stream::none) {
-        const bool known = a_kind != shared_stream::pipe || !ia.pipe.empty();
-        return a_kind == b_kind && known && ia == ib ? a_kind : shared_stream::none;
-    }
+    const bool a_named = regular_file(a.target, ia);
+    const bool b_named = regular_file(b.target, ib);
+    if (a_named || b_named)
+        return a_named && b_named && ia == ib ? shared_stream::file : shared_stream::none;
     const bool same_name =
         a.new_file && b.new_file &&
         ::CompareStringOrdinal(a.full_path.c_str(), static_cast<int>(a.full_path.size()),
@@ -390,11 +368,9 @@ body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
 
 body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
     identity output, stream;
-    const shared_stream kind = kind_of(files[slot].target, output);
-    if (kind == shared_stream::none || kind == shared_stream::socket) return shared_stream::none;
-    if (kind == shared_stream::pipe && output.pipe.empty()) return shared_stream::none;
-    return kind_of(win32::handle_of(standard), stream) == kind && stream == output
-               ? kind
+    return regular_file(files[slot].target, output) &&
+                   regular_file(win32::handle_of(standard), stream) && stream == output
+               ? shared_stream::file
                : shared_stream::none;
 }
 

@@ -7,12 +7,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/files.h"
@@ -194,6 +197,116 @@ TEST(windows_outputs, a_name_beyond_ascii_is_the_name_the_user_gave) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::wstring path = wide(folder + "/" + name);
     EXPECT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// ------------------------------------------------------ written in place
+
+// A file of two names, so that the content goes into the file itself.
+fs::path file_with_two_names(const std::string& folder, const std::string& content) {
+    const fs::path path = fs::path(folder) / "picture.png";
+    write_all_to(path, content);
+    if (!::CreateHardLinkW((fs::path(folder) / "second-name.png").c_str(), path.c_str(), nullptr))
+        return {};
+    return path;
+}
+
+// Another writer holds the whole file locked: the run waits for it, and
+// then writes the file whole (without the lock of its own it would not
+// write at all, as a lock on Windows keeps other handles from writing).
+TEST(windows_in_place, a_file_another_writer_holds_locked_is_written_once_it_is_let_go) {
+    const std::string folder = support::scratch_folder();
+    const fs::path path = file_with_two_names(folder, "the old content");
+    if (path.empty()) GTEST_SKIP() << "no hard links here";
+    const HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    std::atomic<bool> done = false;
+    run_result r;
+    std::thread run([&] {
+        r = write_snapshot(path.string(), "new");
+        done = true;
+    });
+    ::Sleep(300);  // time for the run to reach the lock
+    EXPECT_FALSE(done) << "the run did not wait for the lock";
+    EXPECT_EQ(read_all(path), "the old content");
+    ::UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &whole);
+    run.join();
+    ::CloseHandle(other);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_all(path), "new");
+    EXPECT_EQ(read_all(fs::path(folder) / "second-name.png"), "new");
+}
+
+// Set when this test's own console handler sees the event, which runs just
+// before the host's (handlers run the last registered first).
+HANDLE event_seen = nullptr;
+
+BOOL WINAPI note_event(DWORD) {
+    ::SetEvent(event_seen);
+    return FALSE;  // on to the host's handler
+}
+
+// After the second 64 KiB piece: Ctrl-C to every program at the console,
+// this one's host's handler among them, and time for that handler to end
+// the run, were the end not held back.
+void interrupt_after_second_piece(std::size_t piece) {
+    if (piece != 1) return;
+    if (!::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        std::fprintf(stderr, "no Ctrl-C sent: error %lu\n", ::GetLastError());
+    } else if (::WaitForSingleObject(event_seen, 10000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "no Ctrl-C came\n");
+    }
+    ::Sleep(200);
+}
+
+// The console's handler, on a thread of its own, waits for a file written
+// in place to be whole; the run then ends as Ctrl-C ends it. The old
+// content is longer, so that a file cut short would show it.
+TEST(windows_in_place, ctrl_c_while_the_file_is_written_ends_the_run_once_it_is_whole) {
+    const std::string old_content(300000, 'o');
+    const std::string new_content(200000, 'n');
+    // This process goes on when the event comes to it too.
+    auto take_event = [](DWORD) -> BOOL { return TRUE; };
+    ::SetConsoleCtrlHandler(take_event, TRUE);
+    // The run is a new process that runs this test again up to the
+    // statement: it finds the file the first made in the environment.
+    constexpr char file_setting[] = "KURVO_TEST_IN_PLACE_FILE";
+    fs::path path;
+    if (const char* made = std::getenv(file_setting)) {
+        path = made;
+    } else {
+        if (!::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+            ::SetConsoleCtrlHandler(take_event, FALSE);
+            GTEST_SKIP() << "no console that passes Ctrl-C on (error " << ::GetLastError()
+                         << "); tests/windows/run runs this at a terminal";
+        }
+        path = file_with_two_names(support::scratch_folder(), old_content);
+        if (path.empty()) GTEST_SKIP() << "no hard links here";
+        ::setenv(file_setting, path.string().c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            event_seen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            host::testing::reset();
+            host::start_process();
+            ::SetConsoleCtrlHandler(note_event, TRUE);
+            host::set_output_path(host::output::snapshot, path.string());
+            host::start_outputs();
+            host::testing::set_in_place_hook(interrupt_after_second_piece);
+            host::write_whole_output(
+                host::output::snapshot,
+                {reinterpret_cast<const uint8_t*>(new_content.data()), new_content.size()});
+            std::exit(host::finish_process(0));
+        },
+        [](int status) { return static_cast<DWORD>(status) == 0xC000013A; }, "");
+    ::SetConsoleCtrlHandler(take_event, FALSE);
+    ::unsetenv(file_setting);
+    const std::string written = read_all(path);
+    EXPECT_EQ(written.size(), new_content.size());
+    EXPECT_TRUE(written == new_content) << "the file is not the new content whole";
 }
 
 }  // namespace
