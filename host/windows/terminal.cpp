@@ -32,8 +32,17 @@ bool key_waiting(HANDLE h) {
     }
 }
 
-void set_modes(const win32::console_hold& hold, bool as_set) {
+// The keys' side of a hold, and the screen buffer's: a view's VT mode with
+// UTF-8 text. The screen buffer's side is put back only when the hold is
+// released, not when the keys are given back, so that what the view writes
+// after that (the last picture kept under the text, its note) is still read
+// as VT sequences in UTF-8; a console program is never stopped from outside,
+// which is what giving back is for elsewhere.
+void set_input_mode(const win32::console_hold& hold, bool as_set) {
     ::SetConsoleMode(hold.input, as_set ? hold.input_set : hold.input_found);
+}
+
+void set_output_mode(const win32::console_hold& hold, bool as_set) {
     if (hold.output == nullptr) return;
     ::SetConsoleMode(hold.output, as_set ? hold.output_set : hold.output_found);
     ::SetConsoleOutputCP(as_set ? CP_UTF8 : hold.output_code_page_found);
@@ -140,14 +149,15 @@ bool hold_terminal(terminal_holder who, file f, key_mode mode) {
     kept = hold;
     kept.given_back = 0;
     kept.input = input;
-    set_modes(kept, true);
+    set_input_mode(kept, true);
+    set_output_mode(kept, true);
     return true;
 }
 
 void give_terminal_back(terminal_holder who) {
     win32::console_hold& hold = hold_of(who);
     if (hold.input != nullptr && !hold.given_back) {
-        set_modes(hold, false);
+        set_input_mode(hold, false);
         hold.given_back = 1;
     }
 }
@@ -155,7 +165,7 @@ void give_terminal_back(terminal_holder who) {
 void take_terminal_again(terminal_holder who) {
     win32::console_hold& hold = hold_of(who);
     if (hold.input != nullptr && hold.given_back) {
-        set_modes(hold, true);
+        set_input_mode(hold, true);
         hold.given_back = 0;
     }
 }
@@ -163,7 +173,8 @@ void take_terminal_again(terminal_holder who) {
 void release_terminal(terminal_holder who) {
     win32::console_hold& hold = hold_of(who);
     if (hold.input == nullptr) return;
-    if (!hold.given_back) set_modes(hold, false);
+    if (!hold.given_back) set_input_mode(hold, false);
+    set_output_mode(hold, false);
     if (hold.output != nullptr) ::CloseHandle(hold.output);
     hold = win32::console_hold{};
 }
