@@ -169,7 +169,8 @@ bool outer_attributes_arrived(std::string_view answers) {
 // outside a multiplexer may take after the multiplexer's own answer (tmux
 // drops what it is to pass on when allow-passthrough is off, and nothing
 // more comes). A terminal on this machine answers through tmux within a few
-// milliseconds.
+// milliseconds; the wait is what looking for the pictures of the terminal
+// outside costs a run inside tmux without passthrough.
 constexpr auto answer_time = std::chrono::milliseconds(150);
 constexpr auto passed_answer_time = std::chrono::milliseconds(40);
 
@@ -578,8 +579,8 @@ int await_terminal_key(const screen_image& screen) {
 // where it scrolls with the text (KURVO_KEEP): only when the standard output
 // is the terminal, so that what it shows is the run's own; as wide as the
 // terminal and two rows less tall, so that the line above it and the prompt
-// after it stay in view; passed through tmux no image (tmux keeps no
-// picture it passed on in its pane), the text view there.
+// after it stay in view; inside a multiplexer no image (it keeps no
+// picture it passed on in its history or its window), the text view there.
 void keep_last_picture() {
     if (!session.shown || !platform::keep_terminal_picture() ||
         !(session.out == host::standard_output()))

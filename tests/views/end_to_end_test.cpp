@@ -433,6 +433,13 @@ attached_run run_attached(const attached_case& c, const std::string& multiplexer
             return {};
         },
         20.0);
+    // A run cut off at the time limit ends the client only: the server goes
+    // with whatever it still runs.
+    if (c.screen)
+        run_tool({multiplexer, "-S", "kurvo-test", "-X", "quit"},
+                 {"SCREENDIR=" + dir + "/screens"});
+    else
+        run_tool({multiplexer, "-S", dir + "/tmux.socket", "kill-server"});
     run.snapshot = snapshot_screen(snapshot);
     return run;
 }
