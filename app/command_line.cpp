@@ -277,6 +277,7 @@ int16_t read_curve_styles(int16_t count, char** arguments, int16_t* styles) {
         styles[k - 1] = leading_integer(arguments[k]);
         ++k;
     }
+    if (k > max_curve_styles) note_styles_full(arguments + k);
     return k;
 }
 

@@ -137,9 +137,15 @@ reading read_points(extremes& e) {
         cut = count == line_buffer_size - 1 && line[count - 1] != '\n';
         if (continued) [[unlikely]] {
             ++p.continuations;
-            if (notes && long_line_noted != p.line_of(i)) {
+            // A line of exactly the buffer's length leaves only its line
+            // feed for the next piece: it was read whole.
+            const bool line_end_only = count == 1 && line[0] == '\n';
+            if (notes && !line_end_only && long_line_noted != p.line_of(i)) {
                 long_line_noted = p.line_of(i);
-                note_long_line(long_line_noted);
+                if (platform::bare_carriage_return_read(s.input, true))
+                    note_bare_carriage_returns(long_line_noted);
+                else
+                    note_long_line(long_line_noted);
             }
         }
         if (!holds_data(line)) {
@@ -172,7 +178,11 @@ reading read_points(extremes& e) {
         // when it does and carries a label. A piece cut from a longer line
         // is noted once as such (above), not for what it reads as.
         auto look = [&](bool plain) {
-            if (notes && !continued && !cut)
+            if (!notes || continued || cut) return;
+            // Lines run together by bare carriage returns are noted for that.
+            if (platform::bare_carriage_return_read(s.input, true))
+                note_bare_carriage_returns(p.line_of(i));
+            else
                 look_at_line({line, p.line_of(i), i, s.x_values[i], s.y_values[i], end, x_end,
                               plain, label});
         };
@@ -203,20 +213,19 @@ reading read_points(extremes& e) {
     return r;
 }
 
-// The note of a reading that stopped while the input goes on; nothing of
-// the rest is taken. At a terminal, where what the person types next cannot
-// be known, the stop at the 1000th point is noted all the same.
+// The note of a reading that stopped before the end of the input; nothing
+// of the rest is taken, and nothing is waited for. Where what follows is
+// not known yet (a terminal, a pipe whose writer has more to come), the
+// note says where reading stopped and no more.
 void note_stop(const reading& r, platform::stream* input) {
     if (r.stopped == stop::end_of_input || !host::notes_on()) return;
-    if (platform::is_terminal(input)) {
-        if (r.stopped == stop::points) note_point_limit_at_terminal(r.last_line);
-        return;
-    }
-    if (!platform::more_input(input)) return;
+    const platform::input_ahead ahead = platform::look_ahead(input);
+    if (ahead == platform::input_ahead::end) return;
+    const bool goes_on = ahead == platform::input_ahead::data;
     if (r.stopped == stop::points)
-        note_point_limit(r.last_line);
+        note_point_limit(r.last_line, goes_on);
     else
-        note_label_limit(r.last_line);
+        note_label_limit(r.last_line, goes_on);
 }
 
 // Takes from the data the limits that the options did not give.
@@ -272,7 +281,8 @@ void read_data(int argc, char** argv) {
     extremes e;
     const reading r = read_points(e);
     const int16_t points = r.points;
-    finish_data_notes(points, argc == 2 && !s.from_stdin && argv[1][1] == '\0');
+    finish_data_notes(points, argc == 2 && !s.from_stdin && argv[1][1] == '\0',
+                      host::notes_on() && platform::bare_carriage_return_read(s.input, false));
     note_stop(r, s.input);
 
     // The standard input may have been a redirected file: the final key

@@ -3,8 +3,10 @@
 #include "app/notes.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
+#include "app/axis_scaling.h"
 #include "app/command_line.h"
 #include "app/data_input.h"
 #include "app/number.h"
@@ -35,7 +37,10 @@ constexpr const char* comment_label_text =
     "sed 's/[[:space:]]*#.*//' drops such comments";
 constexpr const char* long_line_text =
     "the line is longer than %d characters; it is read in pieces of %d, each a line of its own";
-constexpr const char* more_lines_text = "%s: %lld more line%s like that";
+constexpr const char* more_lines_text = "%s: %lld more line%s like that (%s)";
+constexpr const char* bare_carriage_return_text =
+    "the lines end in bare carriage returns, which end no line here, so the lines run together "
+    "as one; turn them into line feeds first: tr '\\r' '\\n'";
 
 // How to get what was meant, after a line that does not supply its numbers
 // or whose numbers run into other text.
@@ -68,11 +73,13 @@ constexpr const char* joined_hint = "put a blank between a number and the text a
 constexpr const char* point_limit_text =
     "at most %d points are read; the input goes on after line %lld; to plot all of it, thin it "
     "first, e.g. every 10th line: awk 'NR %% 10 == 1'";
-constexpr const char* point_limit_at_terminal_text =
+constexpr const char* point_limit_stopped_text =
     "at most %d points are read; reading stopped after line %lld";
 constexpr const char* label_limit_text =
     "reading stopped at the %dth label, the most that are read; the input goes on after line "
     "%lld";
+constexpr const char* label_limit_stopped_text =
+    "reading stopped at the %dth label, the most that are read, after line %lld";
 // The ordinal of max_labels is written with "th".
 static_assert(max_labels % 10 == 0 || max_labels % 10 >= 4 || max_labels % 100 / 10 == 1);
 constexpr const char* keyboard_text = "reading points from the keyboard; end with Ctrl-D";
@@ -101,6 +108,8 @@ constexpr const char* glued_hint = "write %s %s";
 constexpr const char* decimal_point_hint = "write decimal numbers with a point: %s %s";
 constexpr const char* quote_title_hint = "quote the title, quotes included: -l '\"%s %s\"'";
 constexpr const char* data_file_first_hint = "the data file comes first: kurvo %s [options]";
+constexpr const char* styles_full_hint =
+    "-m takes at most %d styles; the numbers after the %dth are arguments of their own";
 constexpr const char* one_letter_hint =
     "for the help screen, quote the question mark: kurvo '?' (the shell puts the names of "
     "one-letter files in its place)";
@@ -137,12 +146,33 @@ enum class data_kind : int16_t {
 };
 constexpr int data_kinds = static_cast<int>(data_kind::count);
 
+// Each kind as the count of the lines not noted names it.
+constexpr const char* kind_names[] = {
+    "a comment without ';' in the first column",
+    "a missing or infinite value",
+    "a header line",
+    "a date or a time",
+    "comma-separated values",
+    "decimal commas",
+    "fields separated by ';'",
+    "not the numbers of a point",
+    "a number run into the text after it",
+    "one number",
+    "a number drawn as a label",
+    "a '#' comment drawn as a label",
+    "longer than 199 characters",
+};
+static_assert(std::size(kind_names) == data_kinds, "a name for each kind");
+static_assert(line_buffer_size == 200, "the long lines' name counts the characters");
+
 // What the notes of a run remember.
 struct notes_record {
     std::string source = "standard input";  // the data's name as notes show it
     int64_t of_kind[data_kinds] = {};
     const char* unquoted_title = nullptr;   // a title -l took without quotes
     char** after_unquoted_title = nullptr;  // the word after it
+    char** after_full_styles = nullptr;     // the word after the last style -m took
+    bool bare_carriage_returns_noted = false;
 };
 
 notes_record notes;
@@ -294,6 +324,9 @@ void note_axis_limits(char axis, int16_t log, int16_t given, double min, double 
     // Reversed logarithmic limits are taken in the right order, and equal
     // ones get the decade above.
     if (log || given == 0) return;
+    // Limits out of range end the run with their own message: no way to
+    // write them would draw the axis.
+    if (!limits_in_range(min, max, log)) return;
     std::string text;
     if (given >= 2 && min > max)
         text = host::formatted(reversed_limits_text, axis, min, max, min, min + 1, axis, max, min);
@@ -354,29 +387,38 @@ void note_long_line(int64_t number) {
         write_at(number, host::formatted(long_line_text, piece, piece));
 }
 
-void note_point_limit(int64_t number) {
-    write_at(number, host::formatted(point_limit_text, max_points, static_cast<long long>(number)));
+void note_point_limit(int64_t number, bool goes_on) {
+    write_at(number, host::formatted(goes_on ? point_limit_text : point_limit_stopped_text,
+                                     max_points, static_cast<long long>(number)));
 }
 
-void note_point_limit_at_terminal(int64_t number) {
-    write_at(number, host::formatted(point_limit_at_terminal_text, max_points,
-                                     static_cast<long long>(number)));
-}
-
-void note_label_limit(int64_t number) {
-    write_at(number, host::formatted(label_limit_text, max_labels, static_cast<long long>(number)));
+void note_label_limit(int64_t number, bool goes_on) {
+    write_at(number, host::formatted(goes_on ? label_limit_text : label_limit_stopped_text,
+                                     max_labels, static_cast<long long>(number)));
 }
 
 void note_keyboard() { host::write_note(keyboard_text); }
 
-void finish_data_notes(int16_t points, bool one_letter_file) {
+void note_bare_carriage_returns(int64_t number) {
+    if (notes.bare_carriage_returns_noted) return;
+    notes.bare_carriage_returns_noted = true;
+    write_at(number, bare_carriage_return_text);
+}
+
+void finish_data_notes(int16_t points, bool one_letter_file, bool bare_carriage_returns) {
+    if (bare_carriage_returns && !notes.bare_carriage_returns_noted) {
+        notes.bare_carriage_returns_noted = true;
+        host::write_note(notes.source + ": " + bare_carriage_return_text);
+    }
     bool noted = false;
-    for (int64_t count : notes.of_kind) {
+    for (int kind = 0; kind < data_kinds; ++kind) {
+        const int64_t count = notes.of_kind[kind];
         noted = noted || count > 0;
         if (count > max_notes_of_a_kind)
             host::write_note(host::formatted(more_lines_text, notes.source.c_str(),
                                              static_cast<long long>(count - max_notes_of_a_kind),
-                                             plural(count - max_notes_of_a_kind)));
+                                             plural(count - max_notes_of_a_kind),
+                                             kind_names[kind]));
     }
     if (one_letter_file && (noted || points == 0))
         host::write_note(host::formatted(question_mark_text, notes.source.c_str()));
@@ -413,6 +455,8 @@ std::string illegal_argument_hint(char** arguments, const char* next, const char
     if (arguments == notes.after_unquoted_title && notes.unquoted_title != nullptr)
         return host::formatted(quote_title_hint, host::shown(notes.unquoted_title).c_str(),
                                host::shown(word).c_str());
+    if (arguments == notes.after_full_styles)
+        return host::formatted(styles_full_hint, max_curve_styles, max_curve_styles);
     if (is_help_word(word)) return help_hint;
     if (is_output_option(word))
         return host::formatted(snapshot_hint, next != nullptr && ends_with(next, ".png")
@@ -430,6 +474,8 @@ void note_unquoted_title(const char* title, char** after) {
     notes.unquoted_title = title;
     notes.after_unquoted_title = after;
 }
+
+void note_styles_full(char** after) { notes.after_full_styles = after; }
 
 void note_open_failure(const char* name, int error) {
     host::write_note(

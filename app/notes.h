@@ -55,17 +55,22 @@ void note_data_line(const data_line& line, int16_t auto_abscissa);
 // A line longer than the line buffer goes on in the piece just read.
 void note_long_line(int64_t number);
 // Reading stopped at the max_points-th point, or at the max_labels-th label,
-// on line number, and the input goes on; at a terminal, where what follows
-// is not looked at, reading stopped at the max_points-th point.
-void note_point_limit(int64_t number);
-void note_label_limit(int64_t number);
-void note_point_limit_at_terminal(int64_t number);
+// on line number, and the input goes on (goes_on), or what follows is not
+// known yet (a terminal, a pipe with more to come).
+void note_point_limit(int64_t number, bool goes_on);
+void note_label_limit(int64_t number, bool goes_on);
 // The data are read from a person at the keyboard.
 void note_keyboard();
-// The end of the data: the counts of the notes that were not written, and,
-// when the only argument was a data file of a one-letter name (what the
-// shell makes of an unquoted ?), that it read badly or gave no point.
-void finish_data_notes(int16_t points, bool one_letter_file);
+// A line that holds bare carriage returns (not followed by a line feed),
+// which read_line drops, so that lines ended by them run together: noted
+// once, in place of what the line would be noted for.
+void note_bare_carriage_returns(int64_t number);
+// The end of the data: the bare carriage returns the input held, when no
+// line has been noted for them; the counts of the notes that were not
+// written, each with its kind; and, when the only argument was a data file
+// of a one-letter name (what the shell makes of an unquoted ?), that it
+// read badly or gave no point.
+void finish_data_notes(int16_t points, bool one_letter_file, bool bare_carriage_returns);
 // The text of the note for a value on a logarithmic axis that is not
 // positive, at line number; axis is 'x' or 'y'.
 std::string log_value_note(char axis, double value, int64_t number);
@@ -86,6 +91,9 @@ std::string missing_value_hint(int16_t count, char** arguments);
 std::string illegal_argument_hint(char** arguments, const char* next, const char* glued);
 // -l took the unquoted word title; the next word is at after.
 void note_unquoted_title(const char* title, char** after);
+// -m took as many styles as it holds; the next word, at after, is an
+// argument of its own.
+void note_styles_full(char** after);
 // A data file that could not be opened: the system's reason, as errno.
 void note_open_failure(const char* name, int error);
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "driver/device.h"
+#include "platform/display_list.h"
 #include "platform/modes.h"
 #include "platform/pc.h"
 
@@ -151,6 +152,43 @@ bool plan_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t width, li
     return true;
 }
 
+// A line about to be drawn, to the display list, with its first and last
+// pixel on the screen (nothing when none is): its ends when both are on
+// the screen, else planned again, so that the drawing itself carries no
+// more than the test of whether a list is kept.
+// After s steps from the plan's first pixel the minor coordinate has moved
+// m(lo + s) - m(lo) = floor((2M - 2N - e + 2N s) / 2M) times (see
+// plan_line; e is the plan's error term, lo its first step).
+template <class traits>
+[[gnu::noinline]] void report(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t ink) {
+    const auto kind = traits::erase ? platform::drawn_kind::erase : platform::drawn_kind::line;
+    const auto colour = static_cast<uint8_t>(ink >> (8 - traits::pixel_bits));
+    const platform::device_line given{x1, y1, x2, y2};
+    const auto on_screen = [](int16_t x, int16_t y) {
+        return x >= 0 && x < traits::screen_width && y >= 0 && y < screen_rows;
+    };
+    if (on_screen(x1, y1) && on_screen(x2, y2)) {
+        platform::report_line(kind, colour, given, given);
+        return;
+    }
+    line_plan plan;
+    if (!plan_line(x1, y1, x2, y2, traits::screen_width, plan)) return;
+    int32_t end_x = plan.x, end_y = plan.y;
+    if (plan.steps > 0) {
+        const int64_t m2 = int64_t{plan.minor2} + plan.major_minor2;
+        const int64_t moved =
+            floor_div(m2 - plan.minor2 - plan.e + int64_t{plan.minor2} * plan.steps, m2);
+        const int32_t ystep = plan.up ? -1 : 1;
+        end_x += plan.steep ? static_cast<int32_t>(moved) : plan.steps;
+        end_y += ystep * (plan.steep ? plan.steps : static_cast<int32_t>(moved));
+    }
+    // The trace runs from the end with the smaller x.
+    platform::device_line drawn{plan.x, plan.y, static_cast<int16_t>(end_x),
+                                static_cast<int16_t>(end_y)};
+    if (x2 < x1) drawn = {drawn.x2, drawn.y2, drawn.x1, drawn.y1};
+    platform::report_line(kind, colour, given, drawn);
+}
+
 // The line drawer.
 //
 // A pixel is a bit mask p within the byte at address a of the frame buffer;
@@ -187,6 +225,7 @@ void draw_with(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const uint8_t last = static_cast<uint8_t>(ink >> (8 - bits));
     const uint8_t fill = static_cast<uint8_t>(bits == 2 ? last * 0x55 : 0xFF);
 
+    if (platform::display_list_kept()) report<traits>(x1, y1, x2, y2, ink);
     line_plan plan;
     if (!plan_line(x1, y1, x2, y2, traits::screen_width, plan)) return;
 

@@ -16,7 +16,9 @@
 // Key waits find no keys, and the one view that shows the finished screen
 // answers at once, so every run goes straight through. Each run must end
 // through the program's exit with status 0 or 1; a crash, hang, leak or
-// undefined behaviour is a finding.
+// undefined behaviour is a finding. The display list is kept, and at every
+// key wait in graphics mode it must replay to video memory byte for byte,
+// and be written as SVG and PDF.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,9 +31,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "tests/support/reset_program.h"
+#include "platform/display_list.h"
 #include "platform/pc.h"
+#include "platform/vector_picture.h"
 #include "platform/view.h"
+#include "tests/support/display_replay.h"
+#include "tests/support/reset_program.h"
 
 namespace {
 
@@ -82,6 +87,18 @@ bool open_view(int16_t) { return true; }
 
 int await_key(const platform::screen_image& screen) {
     if (screen.index.size() != static_cast<size_t>(screen.width) * screen.height) std::abort();
+    const platform::display_list& list = platform::testing::current_display_list();
+    const std::string difference = support::replay_difference(list, platform::frame_buffer());
+    if (!difference.empty()) {
+        std::fprintf(stderr, "the display list does not replay to video memory: %s\n",
+                     difference.c_str());
+        std::abort();
+    }
+    std::string file;
+    for (const platform::picture_format format :
+         {platform::picture_format::svg, platform::picture_format::pdf})
+        if (!platform::encode_vector_picture(list, platform::video_mode(), {}, format, file))
+            std::abort();
     lit_pixels = 0;
     for (uint8_t i : screen.index) {
         if (i >= screen.colors) std::abort();
@@ -110,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         split_words(data + (size > 2 ? 2 : size), line_end > 2 ? line_end - 2 : 0);
 
     support::reset_program();
+    platform::testing::keep_display_list(true);
     if (utf8) platform::testing::set_charset(platform::charset::utf8);
     platform::attach_view(&watching_view);
     lit_pixels = -1;

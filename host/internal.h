@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/outputs.h"
@@ -71,12 +72,19 @@ void reset_signals();
 // content).
 void look_up_output(std::size_t slot, const std::string& path);
 bool output_looked_up(std::size_t slot);
-// Two outputs name the same file.
-bool same_output(std::size_t a, std::size_t b);
-// Which standard stream (0, 1, 2) has the output's file, or -1.
-int standard_stream_of_output(std::size_t slot);
+// What two writers can share: a file (a regular one, or a new name), a
+// pipe (named or not) or a socket; devices (the null device, a terminal)
+// are shared by no one.
+enum class shared_stream : uint8_t { none, file, pipe, socket };
+// Two outputs name the same file, pipe or socket.
+shared_stream same_output(std::size_t a, std::size_t b);
+// The output names the file, pipe or socket that the standard stream is.
+shared_stream output_shares_stream(std::size_t slot, file standard);
 // The output is the file f.
 bool output_is_file(std::size_t slot, file f);
+// f, opened for reading, is the file the output made through a link as the
+// run started (a file not there before the run).
+bool output_made_file(std::size_t slot, file f);
 // Decides where the content goes (for the path last looked up) and opens
 // it; then the content is appended and the output finished, which puts the
 // content in place and lets go of everything: the errno or the problem that

@@ -78,6 +78,8 @@ std::string shown(std::string_view word) {
     return out;
 }
 
+std::string shown_value(std::string_view value) { return shown(value.substr(0, 200)); }
+
 std::string formatted(const char* format, ...) {
     va_list args;
     va_start(args, format);

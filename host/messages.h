@@ -27,6 +27,8 @@ void set_notes_on(bool on);
 // are not well-formed UTF-8 become \xNN, so nothing in it can drive the
 // terminal; every other character stays as it is.
 std::string shown(std::string_view word);
+// A setting's value as a message shows it: its first 200 bytes, shown.
+std::string shown_value(std::string_view value);
 
 // The arguments formatted by format as printf does, into a string of any
 // length; empty when the format cannot be carried out. The format is one of

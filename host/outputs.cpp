@@ -55,6 +55,16 @@ void refuse(std::size_t slot, const std::string& what) {
     refuse(slot);
 }
 
+// The refusals of outputs that share a file or a stream. A pipe or a
+// socket would mix what else goes there into the output: the message then
+// says how to get it whole.
+constexpr const char* same_text = "kurvo: %s and %s are the same %s %s; nothing written";
+constexpr const char* each_its_own_text = "; give each a file of its own";
+constexpr const char* behind_stream_text = "kurvo: %s is the %s behind %s; nothing written";
+constexpr const char* its_own_text = "; to get the %s, give it a file of its own: %s=FILE";
+constexpr const char* shared_words[] = {"", "file", "pipe", "socket"};
+constexpr const char* stream_names[] = {"standard input", "standard output", "standard error"};
+
 // The pieces a streamed output is written in: it grows with the console
 // output, which a long label at every point can make large.
 constexpr std::size_t streamed_piece = 64 * 1024;
@@ -70,21 +80,33 @@ void start_outputs() {
         if (in_use(slot)) body::look_up_output(slot, record.outputs[slot].path);
     for (std::size_t a = 0; a < output_count; ++a) {
         for (std::size_t b = a + 1; b < output_count; ++b) {
-            if (!in_use(a) || !in_use(b) || !body::same_output(a, b)) continue;
-            write_error(std::string("kurvo: ") + output_table[a].setting + " and " +
-                        output_table[b].setting + " are the same file " +
-                        shown(record.outputs[a].path) + "; nothing written\n");
+            if (!in_use(a) || !in_use(b)) continue;
+            const body::shared_stream kind = body::same_output(a, b);
+            if (kind == body::shared_stream::none) continue;
+            std::string message = formatted(
+                same_text, output_table[a].setting, output_table[b].setting,
+                shared_words[static_cast<int>(kind)], shown(record.outputs[a].path).c_str());
+            if (kind != body::shared_stream::file) message += each_its_own_text;
+            write_error(message + '\n');
             refuse(a);
             refuse(b);
         }
     }
-    constexpr const char* standard_streams[] = {"the file behind standard input",
-                                                "the file behind standard output",
-                                                "the file behind standard error"};
+    const file standard_streams[] = {standard_input(), standard_output(), standard_error()};
     for (std::size_t slot = 0; slot < output_count; ++slot) {
-        if (!in_use(slot)) continue;
-        const int stream = body::standard_stream_of_output(slot);
-        if (stream >= 0) refuse(slot, standard_streams[stream]);
+        for (int stream = 0; stream < 3 && in_use(slot); ++stream) {
+            const body::shared_stream kind =
+                body::output_shares_stream(slot, standard_streams[stream]);
+            if (kind == body::shared_stream::none) continue;
+            const char* setting = output_table[slot].setting;
+            std::string message =
+                formatted(behind_stream_text, setting, shared_words[static_cast<int>(kind)],
+                          stream_names[stream]);
+            if (kind != body::shared_stream::file)
+                message += formatted(its_own_text, output_table[slot].what, setting);
+            write_error(message + '\n');
+            refuse(slot);
+        }
     }
     for (std::size_t slot = 0; slot < output_count; ++slot) {
         if (output_table[slot].content != output_content::streamed) continue;
@@ -97,6 +119,12 @@ void check_input_file(file f, const char* name) {
     for (std::size_t slot = 0; slot < output_count; ++slot)
         if (in_use(slot) && body::output_is_file(slot, f))
             refuse(slot, "the data file " + shown(name));
+}
+
+bool made_by_outputs(file f) {
+    for (std::size_t slot = 0; slot < output_count; ++slot)
+        if (in_use(slot) && body::output_made_file(slot, f)) return true;
+    return false;
 }
 
 bool output_wanted(output o) { return in_use(slot_of(o)); }

@@ -5,14 +5,19 @@
 // At the start of the run each output's path is opened for writing by the
 // system, which follows links and applies its own checks, but nothing is
 // truncated: a file that turns out to be an input, a standard stream's
-// file or another output is refused untouched (not written; the run ends
-// with status 1). What the path names decides how the content goes there
-// once it is whole: a device, a pipe or a terminal is written straight; an
-// existing file is replaced whole, as cp and rsync replace it, keeping its
-// permissions, owner and group, and written in place where a replacement
-// cannot keep the file as it was; a new file appears whole or not at all.
-// A file the run made and did not complete is removed on every way out the
-// program has a say in.
+// file, pipe or socket, or another output is refused untouched (not
+// written; the run ends with status 1). What the path names decides how the
+// content goes there once it is whole: a device, a pipe or a terminal is
+// written straight; an existing file is replaced whole, as cp and rsync
+// replace it, keeping its permissions (not its set-id bits), owner and
+// group, and written in place where a replacement cannot keep the file as
+// it was (several names, a folder that may not be written or that lets no
+// name be renamed or removed); a new file appears whole or not at all. A
+// file written in place is locked against other runs writing it (waited
+// for) and written with every signal that would end the run held back, so
+// that it holds the old content or the whole new one. A file the run made
+// and did not complete is removed on every way out the program has a say
+// in.
 #pragma once
 
 #include <array>
@@ -75,6 +80,11 @@ void start_outputs();
 // name given ("kurvo: NAME is the data file NAME; nothing written").
 void check_input_file(file f, const char* name);
 
+// Whether f, just opened for reading, is a file an output made as the run
+// started through a link to a file not there yet: what the name names was
+// not there before the run, and the reader treats it as missing.
+bool made_by_outputs(file f);
+
 // Asked for and not refused.
 bool output_wanted(output o);
 
@@ -100,6 +110,15 @@ namespace testing {
 // still fails the run).
 void redirect_output(output o, const std::string& path);
 bool end_redirect(output o);
+
+// A file written in place (one with several names, or in a folder the run
+// may not write) is copied into in pieces of at most 64 KiB; after_piece,
+// when not nullptr, runs after each piece is written, with its number from
+// 0, so that a test can send a signal while the file holds the new
+// content's start over the old content's rest. Nothing runs for a file
+// replaced by a new one or for a device. The body's signal hold is around
+// it.
+void set_in_place_hook(void (*after_piece)(std::size_t piece));
 
 }  // namespace testing
 

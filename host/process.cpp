@@ -2,12 +2,16 @@
 #include "host/process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "host/files.h"
 #include "host/internal.h"
 #include "host/messages.h"
+#include "host/outputs.h"
 #include "host/terminal.h"
 
 namespace host {
@@ -15,6 +19,8 @@ namespace host {
 host_record record;
 
 namespace {
+
+constexpr char out_of_memory_message[] = "kurvo: out of memory\n";
 
 // Bytes for the standard output wait until a flush, the end, or this much
 // has gathered: one write instead of many.
@@ -34,6 +40,31 @@ void stop_output(int error) {
     write_error(message);
 }
 
+// Memory that cannot be had ends the run at once, as coreutils' xalloc_die
+// ends a program: no exception has to be made (which may need memory of its
+// own), and nothing the run was to write is put in place.
+std::new_handler previous_new_handler = nullptr;
+
+[[noreturn]] void on_out_of_memory();
+
+void give_new_handler_back() {
+    if (std::get_new_handler() == on_out_of_memory) std::set_new_handler(previous_new_handler);
+}
+
+// Nothing put in place; the message, if any, after the standard output so
+// far. Every step is done without taking memory.
+void abandon_with(std::string_view message) {
+    close_outputs();
+    flush_standard_output();
+    end_open_line();
+    if (!message.empty()) write_error(message);
+    body::run_terminal_restorers();
+    body::remove_signal_handlers();
+    give_new_handler_back();
+}
+
+void on_out_of_memory() { std::_Exit(finish_out_of_memory()); }
+
 }  // namespace
 
 void end_open_line() {
@@ -48,6 +79,8 @@ void start_process() {
     body::open_standard_descriptors();
     // The handlers are in place before the first temporary file is made.
     body::install_signal_handlers();
+    if (std::get_new_handler() != on_out_of_memory)
+        previous_new_handler = std::set_new_handler(on_out_of_memory);
 }
 
 int finish_process(int status) {
@@ -57,8 +90,16 @@ int finish_process(int status) {
     close_outputs();
     body::run_terminal_restorers();
     body::remove_signal_handlers();
+    give_new_handler_back();
     if ((record.output_failed || record.output_write_failed) && status == 0) status = 1;
     return status;
+}
+
+void abandon_process() { abandon_with(""); }
+
+int finish_out_of_memory() {
+    abandon_with(out_of_memory_message);
+    return 1;
 }
 
 void standard_output_byte(char c) {
@@ -83,6 +124,8 @@ namespace testing {
 
 void reset() {
     close_outputs();
+    give_new_handler_back();
+    set_in_place_hook(nullptr);
     body::reset_signals();
     record = host_record{};
     record.notes_kept = true;

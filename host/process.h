@@ -35,7 +35,8 @@ std::span<const char* const> environment();
 // (signals.h) and SIGPIPE and SIGXFSZ ignored (a reader that went away and
 // a file grown past its size limit are then errors where they are written);
 // nothing is pending for the standard output; no output is asked for
-// (outputs.h); notes are on and written to standard error.
+// (outputs.h); notes are on and written to standard error; memory that
+// cannot be had ends the run at once (finish_out_of_memory, status 1).
 void start_process();
 
 // The end of a run (a normal end, an error end, or an exception on its way
@@ -47,6 +48,22 @@ void start_process();
 // place of 0 when an output or the standard output could not be written (a
 // reader of the standard output that went away is no error).
 int finish_process(int status);
+
+// The end of a run that cannot go on (an exception the program does not
+// handle passing through): nothing is put in place. Every output is let
+// go, its new file removed and a file made through a link removed again,
+// so that the files the run was to write stay as they were (a device or a
+// pipe keeps what it was sent); the standard output so far is written, with
+// a line end on the terminal after a line left open; the terminal restorers
+// run and the signals are put back as they were before start_process.
+void abandon_process();
+
+// The end of a run that ran out of memory, wherever that was (an
+// allocation the C++ library could not make, or a std::bad_alloc the PC
+// catches): as abandon_process, and the message "kurvo: out of memory" on
+// standard error. It needs no memory of its own. Returns 1, the status of a
+// failed run.
+int finish_out_of_memory();
 
 // ------------------------------------------------------- standard output
 

@@ -50,7 +50,10 @@ void end_open_line();
 // window), the same as read.
 long read_terminal(file f, void* buffer, std::size_t size);
 
-// What waiting for input on f came to within the time given.
+// What waiting for input on f came to within the time given: f a terminal,
+// a pipe or any file the system can wait on (a file on disk is ready at
+// once, its end included); 0 milliseconds asks without waiting, so that a
+// read that follows a ready answer returns at once.
 enum class input_wait : uint8_t {
     ready,        // something can be read (or the end of it)
     timed_out,    // nothing came in time

@@ -1,6 +1,7 @@
 // The package's state record and the record of its internals, their reset
 // for tests, and initialize_package.
 #include "package/internal.h"
+#include "package/messages.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -19,8 +20,7 @@ void testing::reset() {
 // primitives, which earns a warning and a key wait, and the run goes on.
 void initialize_package(int16_t output_level, int16_t input_level, int16_t /*unused*/) {
     if (output_level > 1 || input_level > 1) {
-        platform::console_printf("%s",
-                                 "WARNING: no retained segments or input primitives supported\n");
+        platform::console_printf("%s", message::levels_not_supported);
         platform::read_key_with_echo();
     }
 }

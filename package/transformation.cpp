@@ -14,6 +14,7 @@
 
 #include "driver/device.h"
 #include "package/internal.h"
+#include "package/messages.h"
 #include "package/package.h"
 #include "platform/pc.h"
 
@@ -26,19 +27,6 @@ namespace package {
 static_assert(std::numeric_limits<double>::is_iec559);
 
 namespace {
-
-// The repair messages, printed as they stand. Two of them end
-// without a line end and run on into whatever is printed next.
-namespace message {
-constexpr const char* normal_has_no_length = "view plane normal has no length\n";
-constexpr const char* up_has_no_length = "up vector has no length\n";
-constexpr const char* normal_along_up = "view plane normal and up vector are in same direction\n";
-constexpr const char* p_has_no_length = "parallel/perspective vector has no length\n";
-constexpr const char* invalid_ndc = "invalid ndc coordinate limits";
-constexpr const char* invalid_viewport = "invalid viewport";
-constexpr const char* cannot_project_vrp = "can't project view reference point onto view plane \n";
-constexpr const char* centre_in_view_plane = "center of projection is in view plane \n";
-}  // namespace message
 
 void say(const char* text) { platform::console_printf("%s", text); }
 

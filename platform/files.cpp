@@ -46,9 +46,10 @@ bool refill(stream& s) {
     do {
         n = host::read(s.file, s.buffer.get(), s.capacity);
     } while (n == host::read_interrupted);
+    // At the end the buffer keeps what was read last, all of it taken
+    // (pos == len), for a look back at the last line.
     if (n <= 0) {
         s.ended = true;
-        s.pos = s.len = 0;
         return false;
     }
     s.pos = 0;
@@ -122,6 +123,12 @@ stream* open_file(const char* name) {
     } else {
         f = host::open_for_reading(name, error);
     }
+    // A file that an output made through a link as the run started was not
+    // there to be read.
+    if (f.is_open() && host::made_by_outputs(f)) {
+        host::close(f);
+        error = ENOENT;
+    }
     if (!f.is_open()) {
         machine.open_error = error;
         return nullptr;
@@ -139,16 +146,58 @@ bool file_exists(const char* name) { return host::file_exists(name); }
 
 bool is_terminal(const stream* s) { return s != nullptr && s->terminal; }
 
-bool more_input(stream* s) {
-    if (s == nullptr) return false;
-    // Everything before pos has been taken, so a refill loses nothing.
-    if (s->pos == s->len && (s->terminal || !refill(*s))) return false;
-    for (std::size_t k = s->pos; k < s->len; ++k) {
+// The lines still in the buffer, as read_line and data input would take
+// them, and more from the file where it can be had without waiting: put
+// after the bytes the buffer holds, so that nothing is lost and nothing is
+// taken.
+input_ahead look_ahead(stream* s) {
+    if (s == nullptr) return input_ahead::end;
+    // What is known of the line being looked at: its first character, a
+    // ';', makes it a comment; after a NUL data input sees no more of it.
+    bool line_start = true, comment = false, after_nul = false;
+    for (std::size_t k = s->pos;; ++k) {
+        if (k == s->len) {
+            if (s->ended || !s->file.is_open()) return input_ahead::end;
+            if (s->terminal) return input_ahead::unknown;
+            if (s->pos > 0) {
+                std::memmove(s->buffer.get(), s->buffer.get() + s->pos, s->len - s->pos);
+                k -= s->pos;
+                s->len -= s->pos;
+                s->pos = 0;
+            }
+            if (s->capacity < read_chunk) {
+                std::unique_ptr<uint8_t[]> larger(new uint8_t[read_chunk]);
+                if (s->len > 0) std::memcpy(larger.get(), s->buffer.get(), s->len);
+                s->buffer = std::move(larger);
+                s->capacity = read_chunk;
+            }
+            if (s->len == s->capacity) return input_ahead::unknown;
+            const host::input_wait ready = host::wait_for_input(s->file, 0);
+            if (ready != host::input_wait::ready && ready != host::input_wait::hung_up)
+                return input_ahead::unknown;
+            long n;
+            do {
+                n = host::read(s->file, s->buffer.get() + s->len, s->capacity - s->len);
+            } while (n == host::read_interrupted);
+            if (n <= 0) {
+                s->ended = true;
+                return input_ahead::end;
+            }
+            s->len += static_cast<std::size_t>(n);
+        }
         const uint8_t c = s->buffer[k];
-        if (c == ctrl_z) return false;
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
+        if (c == ctrl_z) return input_ahead::end;
+        if (c == '\n') {
+            line_start = true;
+            comment = after_nul = false;
+            continue;
+        }
+        if (c == '\r') continue;  // dropped by read_line
+        if (line_start && c == ';') comment = true;
+        line_start = false;
+        if (c == '\0') after_nul = true;
+        if (!comment && !after_nul && c != ' ' && c != '\t') return input_ahead::data;
     }
-    return true;
 }
 
 int read_line(stream* s, char* buffer, int size) {
@@ -186,6 +235,26 @@ int read_line(stream* s, char* buffer, int size) {
     }
     buffer[count] = '\0';
     return count == 0 ? -1 : count;
+}
+
+// What the stream's buffer still holds of what read_line gave: the last
+// line (from the line feed before it), or all of it, searched for a
+// carriage return that no line feed follows. Looked at only where a note is
+// due, so that reading costs nothing more.
+bool bare_carriage_return_read(const stream* s, bool last_line) {
+    if (s == nullptr || s->buffer == nullptr) return false;
+    const uint8_t* bytes = s->buffer.get();
+    const std::size_t end = s->pos;
+    std::size_t start = 0;
+    if (last_line) {
+        start = end > 0 && bytes[end - 1] == '\n' ? end - 1 : end;
+        while (start > 0 && bytes[start - 1] != '\n') --start;
+    }
+    for (const uint8_t* at = bytes + start;
+         (at = static_cast<const uint8_t*>(std::memchr(at, '\r', end - (at - bytes)))) != nullptr;
+         ++at)
+        if (at + 1 < bytes + s->len && at[1] != '\n') return true;
+    return false;
 }
 
 int read_char(stream* s) {

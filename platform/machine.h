@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "host/files.h"
+#include "platform/display_list.h"
 #include "platform/pc.h"
 #include "platform/snapshot.h"
+#include "platform/vector_picture.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -81,6 +83,14 @@ struct machine_state {
     // to the host's standard output.
     bool capture = false;
     std::string console_out;
+    // The standard output is a terminal, whose character set is UTF-8 when
+    // the locale's is; a C2 byte held back there until the next byte shows
+    // whether the two make a C1 control.
+    bool console_on_terminal = false;
+    bool terminal_utf8 = false;
+    bool held_c1_lead = false;
+    // Told every console byte (listen_to_console).
+    console_listener listener = nullptr;
 
     // Test keyboard: key waits in text mode take these keys.
     bool test_keyboard = false;
@@ -93,6 +103,15 @@ struct machine_state {
     uint8_t snapshot_frame[frame_buffer_size] = {};
     bool snapshot_frame_kept = false;
 
+    // What the drawers and the teletype drew (display_list.h), kept when a
+    // vector snapshot is asked for; and the list as it was when the
+    // snapshot's frame was kept.
+    bool display_kept = false;
+    display_list display;
+    display_list snapshot_display;
+
+    // The snapshot's picture format, by its file's name (KURVO_SNAPSHOT).
+    picture_format snapshot_format = picture_format::png;
     snapshot_form snapshot;  // its size and colours
 
     // DOS files: the standard input and every file opened (never closed
@@ -127,9 +146,17 @@ void close_files();
 void reset_files(bool from_process);
 int key_from_keyboard();  // text mode: the standard input or the test keys
 
+// The display list's part (display_list.cpp): kept from now on or not, a
+// glyph drawn, the screen scrolled up one text row, the mode set.
+void keep_display(bool keep);
+void record_glyph(uint8_t code, int row, int column, uint8_t colour);
+void display_scrolled();
+void display_cleared();
+
 // The view's part in the mode changes and key waits (screen.cpp).
 void graphics_started();     // text -> graphics: open the view
 void graphics_ended();       // graphics -> text or exit: close view, snapshot
+void graphics_abandoned();   // graphics -> a run that cannot go on: close view
 int key_from_view();         // graphics mode: the view's key, or -1
 void keep_snapshot_frame();  // the screen now is the one the snapshot keeps
 void detach_view_quietly();

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <vector>
 
+#include "host/files.h"
 #include "host/messages.h"
 #include "host/outputs.h"
 #include "host/process.h"
@@ -17,6 +20,8 @@
 #include "platform/font.h"
 #include "platform/machine.h"
 #include "platform/modes.h"
+#include "platform/text_bytes.h"
+#include "platform/vector_picture.h"
 
 namespace platform {
 
@@ -51,10 +56,8 @@ static_assert(double_bits[0x80] == 0xC000 && double_bits[0x01] == 0x0003);
 static_assert(double_bits[0xFF] == 0xFFFF);
 
 // The glyph replaces the cell's pixels: unlit glyph pixels become colour 0.
-// The cell keeps the code, for the views that show text as text. A cell's
-// 8 pixels take bits_per_pixel bytes of each of its rows.
-void draw_glyph(uint8_t code, int row, int column) {
-    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
+// A cell's 8 pixels take bits_per_pixel bytes of each of its rows.
+void draw_glyph_pixels(uint8_t code, int row, int column) {
     const glyph_rows& rows = glyph(code);
     const int cell_bytes = facts_of(machine.mode).bits_per_pixel;
     for (int r = 0; r < 8; ++r) {
@@ -67,6 +70,15 @@ void draw_glyph(uint8_t code, int row, int column) {
             line[1] = static_cast<uint8_t>(wide & 0xFF);
         }
     }
+}
+
+// The cell keeps the code, for the views that show text as text.
+void draw_glyph(uint8_t code, int row, int column) {
+    machine.characters[static_cast<std::size_t>(row * widest_text_row + column)] = code;
+    if (machine.display_kept)
+        record_glyph(code, row, column,
+                     static_cast<uint8_t>(facts_of(machine.mode).highest_color()));
+    draw_glyph_pixels(code, row, column);
 }
 
 // The graphics screen moves up one text row (8 pixel rows), with the
@@ -85,6 +97,7 @@ void scroll_graphics_up() {
     for (int y = mode.height - 8; y < mode.height; ++y) {
         std::memset(machine.video_memory + row_offset(y), 0, row_bytes);
     }
+    if (machine.display_kept) display_scrolled();
 }
 
 void next_row() {
@@ -131,6 +144,59 @@ void teletype(uint8_t c) {
         return;
     default:
         put_cell(c);
+    }
+}
+
+// ------------------------------------------------ the console on a terminal
+
+// The PC drew every byte the teletype does not act on as a glyph; a
+// terminal would act on the control characters among them (ESC begins its
+// commands). There, and only there, such a character is written as the
+// glyph the PC drew for it, in UTF-8 where the terminal's character set is
+// UTF-8 and as '?' where it is not: the C0 controls but BEL, BS, HT, LF and
+// CR, DEL, and the C1 controls (as UTF-8 on a UTF-8 terminal, as single
+// bytes on another, which may take them as controls). A C1 control in UTF-8
+// shows as the PC shows its bytes: two glyphs under cp437, '?' under utf-8,
+// as the graphics screen draws a character the code page lacks.
+bool acted_on(uint8_t c) { return c == '\a' || c == '\b' || c == '\t' || c == '\n' || c == '\r'; }
+
+void write_glyph(uint8_t code) {
+    if (!machine.terminal_utf8) {
+        host::standard_output_byte('?');
+        return;
+    }
+    std::string bytes;
+    append_utf8(bytes, cp437_character(code));
+    for (char b : bytes) host::standard_output_byte(b);
+}
+
+void release_held_lead() {
+    if (!machine.held_c1_lead) return;
+    machine.held_c1_lead = false;
+    host::standard_output_byte(static_cast<char>(0xC2));
+}
+
+void terminal_output(uint8_t c) {
+    if (machine.held_c1_lead) {
+        machine.held_c1_lead = false;
+        if (c >= 0x80 && c <= 0x9F) {
+            if (machine.console_charset == charset::utf8) {
+                host::standard_output_byte('?');
+            } else {
+                write_glyph(0xC2);
+                write_glyph(c);
+            }
+            return;
+        }
+        host::standard_output_byte(static_cast<char>(0xC2));
+    }
+    if (c == 0xC2 && machine.terminal_utf8) {
+        machine.held_c1_lead = true;
+    } else if ((c < 0x20 && !acted_on(c)) || c == 0x7F ||
+               (!machine.terminal_utf8 && c >= 0x80 && c <= 0x9F)) {
+        write_glyph(c);
+    } else {
+        host::standard_output_byte(static_cast<char>(c));
     }
 }
 
@@ -214,6 +280,13 @@ std::string build_environment_block(const char* const* entries, std::size_t coun
     return block;
 }
 
+std::string block_of(std::span<const std::string> entries) {
+    std::vector<const char*> texts;
+    texts.reserve(entries.size());
+    for (const std::string& entry : entries) texts.push_back(entry.c_str());
+    return build_environment_block(texts.data(), texts.size());
+}
+
 // The machine as it is switched on: the record's own initial values. Under
 // test the console is captured and the keys come from the test.
 void power_on(bool under_test) {
@@ -246,7 +319,7 @@ int word_setting(const char* name, std::span<const setting_word> words, int fall
     std::string message = "kurvo: unknown ";
     message += name;
     message += " value '";
-    message += host::shown(value);
+    message += host::shown_value(value);
     message += "'; using ";
     for (const setting_word& w : words) {
         if (w.value == fallback) {
@@ -314,27 +387,60 @@ void read_word_settings() {
         row.store(word_setting(row.name, row.words, row.fallback()));
 }
 
+// A vector snapshot is drawn from the display list, which is kept for it;
+// a name in another picture format's ending gets a PNG, and a note.
+void choose_snapshot_format(std::string_view path) {
+    machine.snapshot_format = picture_format_of(path);
+    keep_display(machine.snapshot_format != picture_format::png);
+    if (names_other_picture_format(path))
+        host::write_note("KURVO_SNAPSHOT " + host::shown(path) +
+                         ": the snapshot is written as a PNG picture; the names ending in .svg and "
+                         ".pdf give vector pictures");
+}
+
 // Each output's file is named by its setting; the host opens them all as the
-// run starts.
+// run starts. The snapshot's name also chooses its picture format.
 void ask_for_outputs() {
-    for (const host::output_row& row : host::output_table)
-        if (const char* path = setting(row.setting)) host::set_output_path(row.id, path);
+    for (const host::output_row& row : host::output_table) {
+        const char* path = setting(row.setting);
+        if (path == nullptr) continue;
+        host::set_output_path(row.id, path);
+        if (row.id == host::output::snapshot) choose_snapshot_format(path);
+    }
     host::start_outputs();
 }
 
 // The PC's part of every end of a run: the picture saved when graphics mode
 // is still on, the view let go; the host does the rest.
 int finish_process(int status) {
+    release_held_lead();
     if (is_graphics(machine.mode)) graphics_ended();
     detach_view_quietly();
     return host::finish_process(status);
+}
+
+// A run that cannot go on: the view let go, no picture saved; the host
+// keeps the old files.
+void abandon_run() {
+    if (is_graphics(machine.mode)) graphics_abandoned();
+    detach_view_quietly();
+}
+
+// Out of memory, wherever the program ran out: the host's message and a
+// failed run, the files it was to write left as they were.
+int out_of_memory() {
+    abandon_run();
+    return host::finish_out_of_memory();
 }
 
 }  // namespace
 
 int text_columns() { return facts_of(machine.mode).text_columns; }
 
-void flush_console() { host::flush_standard_output(); }
+void flush_console() {
+    release_held_lead();
+    host::flush_standard_output();
+}
 
 void finish_character() {
     const int count = machine.sequence_count;
@@ -353,6 +459,7 @@ void set_video_mode(int16_t mode) {
     if (was_graphics) graphics_ended();  // the picture is saved before it is cleared
     std::memset(machine.video_memory, 0, sizeof machine.video_memory);
     machine.characters = no_characters();
+    display_cleared();
     machine.mode = next;
     machine.cursor_row = 0;
     machine.cursor_column = 0;
@@ -377,13 +484,19 @@ void console_output(char c) {
     if (machine.capture) {
         machine.console_out += c;
     } else if (!is_graphics(machine.mode)) {
-        host::standard_output_byte(c);
+        if (machine.console_on_terminal)
+            terminal_output(static_cast<uint8_t>(c));
+        else
+            host::standard_output_byte(c);
     }
     if (machine.console_charset == charset::utf8 && is_graphics(machine.mode))
         utf8_teletype(static_cast<uint8_t>(c));
     else
         teletype(static_cast<uint8_t>(c));
+    if (machine.listener != nullptr) machine.listener(c);
 }
+
+void listen_to_console(console_listener listener) { machine.listener = listener; }
 
 void console_write(std::string_view text) {
     for (char c : text) console_output(c);
@@ -411,6 +524,30 @@ std::span<const uint8_t> environment_block() {
             machine.environment.size()};
 }
 
+void set_environment_entry(std::string_view name, std::string_view value) {
+    std::vector<std::string> entries;
+    bool placed = false;
+    const auto place = [&] {
+        placed = true;
+        if (!value.empty()) entries.push_back(std::string(name) + '=' + std::string(value));
+    };
+    // The block holds zero-ended entries and ends with an empty one.
+    const std::string_view block(machine.environment);
+    for (std::size_t at = 0, end; at < block.size() && (end = block.find('\0', at)) != at;
+         at = end + 1) {
+        if (end == std::string_view::npos) end = block.size();
+        const std::string_view entry = block.substr(at, end - at);
+        const bool named =
+            entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+        if (!named)
+            entries.emplace_back(entry);
+        else if (!placed)
+            place();
+    }
+    if (!placed) place();
+    machine.environment = block_of(entries);
+}
+
 void port_out(uint16_t port, uint8_t value) {
     if (port == crtc_index_port) machine.crtc_index = value;
     // Writes to the controller's registers change nothing that is emulated.
@@ -431,26 +568,34 @@ uint8_t port_in(uint16_t port) {
 
 int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), const view* shown_on) {
     power_on(false);
-    host::start_process();
-    const std::span<const char* const> entries = host::environment();
-    machine.environment = build_environment_block(entries.data(), entries.size());
-    const char* notes = std::getenv("KURVO_NOTES");
-    host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
-    read_word_settings();
-    ask_for_outputs();
-    reset_files(true);
-    attach_view(shown_on);
-
     int status = 0;
     try {
+        host::start_process();
+        const std::span<const char* const> entries = host::environment();
+        machine.environment = build_environment_block(entries.data(), entries.size());
+        const char* notes = std::getenv("KURVO_NOTES");
+        host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
+        read_word_settings();
+        machine.console_on_terminal = host::is_terminal(host::standard_output());
+        machine.terminal_utf8 = locale_is_utf8();
+        ask_for_outputs();
+        reset_files(true);
+        attach_view(shown_on);
         entry(argc, argv);
     } catch (const program_exit& end) {
         status = end.status;
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
     } catch (...) {
-        finish_process(status);
+        abandon_run();
+        host::abandon_process();
         throw;
     }
-    return finish_process(status);
+    try {
+        return finish_process(status);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
 }
 
 namespace testing {
@@ -472,10 +617,7 @@ void set_keys(std::string_view keys) {
 }
 
 void set_environment(std::span<const std::string> entries) {
-    std::vector<const char*> texts;
-    texts.reserve(entries.size());
-    for (const std::string& entry : entries) texts.push_back(entry.c_str());
-    machine.environment = build_environment_block(texts.data(), texts.size());
+    machine.environment = block_of(entries);
 }
 
 void set_dos_version(uint16_t version) { machine.dos_version = version; }
@@ -490,6 +632,10 @@ void set_machine_is_pc(bool is_pc) { machine.is_pc = is_pc; }
 void set_cursor_address_fixed(bool fixed) {
     if (fixed) machine.fixed_cursor_address = cursor_address();
     machine.cursor_address_fixed = fixed;
+}
+
+void draw_glyph_pixels(uint8_t code, int row, int column) {
+    platform::draw_glyph_pixels(code, row, column);
 }
 
 int cursor_row() { return machine.cursor_row; }

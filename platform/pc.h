@@ -41,8 +41,9 @@ uint8_t* frame_buffer();
 // or 6 (640x200, 1 bit a pixel); any other number sets mode 3. Clears the
 // frame buffer and homes the cursor. Leaving a graphics mode first saves the
 // picture (KURVO_SNAPSHOT: the screen as it was at the last key wait in that
-// mode, before the key's echo, or as it is now when no key was awaited) and
-// closes the view.
+// mode, before the key's echo, or as it is now when no key was awaited; a
+// PNG, or an SVG or PDF file drawn from the display list, display_list.h,
+// as the name's ending asks) and closes the view.
 void set_video_mode(int16_t mode);
 int16_t video_mode();
 bool graphics_mode();  // mode 4, 5 or 6
@@ -76,6 +77,13 @@ void console_output(char c);
 // (KURVO_CHARSET): one byte one code page 437 glyph, or UTF-8.
 enum class charset : uint8_t { cp437, utf8 };
 
+// A listener is told every byte console_output writes, in every mode,
+// after the byte has gone where it goes; it changes nothing of the PC. One
+// at a time (nullptr: none); a run starts with none. The embedding frame
+// listens for the graphics package's reports on the graphics screen.
+using console_listener = void (*)(char c);
+void listen_to_console(console_listener listener);
+
 // A text, character by character through console_output.
 void console_write(std::string_view text);
 // Formatted console output. The format is always one of the system's own
@@ -97,6 +105,11 @@ uint16_t dos_version();
 // byte, the block ended by an empty text (an empty environment is a single
 // zero byte). The span ends with that last zero.
 std::span<const uint8_t> environment_block();
+// Puts NAME=value into the environment block, as the shell's SET does
+// before it starts a program: in place of the entry of that name (names
+// compared exactly), or after the last entry when there is none; an empty
+// value takes the entry out.
+void set_environment_entry(std::string_view name, std::string_view value);
 
 // ------------------------------------------------------ CRT controller ports
 
@@ -135,12 +148,22 @@ bool is_terminal(const stream* s);
 // pieces of size - 1 characters. Before it waits for a terminal, pending
 // console output is written out, so that the person sees it first.
 int read_line(stream* s, char* buffer, int size);
-// Whether the input goes on, without taking any of it: true when something
-// other than blanks, tabs and line ends comes before the end of the input
-// (or Ctrl-Z) in what the stream holds, or, when it holds nothing more, in
-// what one more read brings; also true when all it holds is white space.
-// A terminal is never waited for: there only what the stream holds counts.
-bool more_input(stream* s);
+// Whether the last line read_line gave (last_line), or what it gave of the
+// stream's current buffer, held a carriage return it dropped that no line
+// feed followed: lines ended by bare carriage returns run together. Only
+// the bytes the stream still holds are looked at.
+bool bare_carriage_return_read(const stream* s, bool last_line);
+// What follows in the input, seen without taking any of it and without
+// waiting: data (a line that data input would read: not blank, not a ';'
+// comment) before the end of the input or a Ctrl-Z; the end, with only
+// blank lines and comments before it; or unknown, when what has come so far
+// holds no data line and more could still come (a pipe whose writer has not
+// written it yet, a terminal, where nothing is read ahead). Beyond what the
+// stream holds, the file is read only when that returns at once (a file on
+// disk, a pipe with bytes in it or closed), and what is read stays for the
+// reads after.
+enum class input_ahead : uint8_t { data, end, unknown };
+input_ahead look_ahead(stream* s);
 // Reads one character, without echo, with the same text rules (carriage
 // returns dropped, Ctrl-Z the end); -1 at the end of the input. On the
 // standard input or the console device it is a key wait: in a graphics mode
@@ -164,7 +187,9 @@ struct view;
 // The process entry: starts the host's process (host::start_process),
 // sets the PC up from it (environment; settings KURVO_SNAPSHOT,
 // KURVO_SNAPSHOT_SCALE, KURVO_SNAPSHOT_PALETTE, KURVO_TRANSCRIPT,
-// KURVO_NOTES, KURVO_CHARSET, KURVO_KEEP), attaches the view the screen is shown on (the
+// KURVO_NOTES, KURVO_CHARSET, KURVO_KEEP; a KURVO_SNAPSHOT ending in .svg or
+// .pdf keeps the display list, one ending in another picture format's gets a
+// note that a PNG is written), attaches the view the screen is shown on (the
 // caller's choice; nullptr, the null view, runs headless), runs entry, and
 // finishes, on every way entry ends (returning, exit_program, an exception
 // passed on): snapshot if still in graphics mode, then the host's end
@@ -223,7 +248,9 @@ int cursor_column();
 // its end changes these bytes first: a check for the drawers.
 std::span<const uint8_t> bytes_after_frame_buffer();
 // Writes the graphics screen to path as the snapshot at the end of graphics
-// mode does; false (and a message on standard error) when it was not written.
+// mode does, in the format the path's ending asks for (a vector picture of
+// the display list as it is now); false (and a message on standard error)
+// when it was not written.
 bool write_snapshot(const std::string& path);
 
 }  // namespace testing

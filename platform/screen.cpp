@@ -132,9 +132,12 @@ void graphics_ended() {
     close_view();
 }
 
+void graphics_abandoned() { close_view(); }
+
 void keep_snapshot_frame() {
     std::memcpy(machine.snapshot_frame, machine.video_memory, sizeof machine.snapshot_frame);
     machine.snapshot_frame_kept = true;
+    if (machine.display_kept) machine.snapshot_display = machine.display;
 }
 
 // The screen as the person sees it while the key is awaited is the one the

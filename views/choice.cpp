@@ -80,7 +80,7 @@ const view* view_from_setting(const char* setting) {
         if (s == protocol.name) return terminal_view(protocol);
     // The value is shown as the other settings' values are, so that it
     // cannot drive the terminal.
-    host::write_error("kurvo: unknown KURVO_DISPLAY value '" + host::shown(s.substr(0, 200)) +
+    host::write_error("kurvo: unknown KURVO_DISPLAY value '" + host::shown_value(s) +
                       "'; using auto\n");
     return automatic_or_null();
 }

@@ -3,18 +3,11 @@
 #include "views/terminal_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 namespace views {
 
 using platform::rgb;
-
-void append_number(std::string& out, int64_t n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
-}
 
 void append_cursor_position(std::string& out, int64_t row, int64_t column) {
     out += "\x1b[";
@@ -57,25 +50,6 @@ void append_color(std::string& out, bool foreground, rgb c, bool truecolor) {
     } else {
         out += "5;";
         append_number(out, xterm256_index(c));
-    }
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 

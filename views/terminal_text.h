@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text_bytes.h"
 #include "platform/view.h"
 
 namespace views {
+
+using platform::append_number;
+using platform::append_utf8;
 
 // Putting the terminal back: colours, the screen cleared (a terminal that
 // ignores the alternate screen would keep the picture), cursor, the normal
@@ -25,9 +29,6 @@ inline constexpr char erase_row_and_go_down[] = "\x1b[2K\x1b[B";
 // no string open may log it as an error.
 inline constexpr char string_terminator[] = "\x1b\\";
 
-// n in decimal, without a sign for positive numbers.
-void append_number(std::string& out, int64_t n);
-
 // Moves the cursor to row and column, counted from 1 (CSI row ; column H).
 void append_cursor_position(std::string& out, int64_t row, int64_t column);
 
@@ -39,9 +40,5 @@ void append_color(std::string& out, bool foreground, platform::rgb c, bool truec
 // The nearest colour of the xterm 256-colour palette (its 6x6x6 cube and
 // grey ramp, entries 16 to 255).
 int xterm256_index(platform::rgb c);
-
-// c in UTF-8; a value that is no character (a surrogate, or past U+10FFFF)
-// as U+FFFD.
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace views

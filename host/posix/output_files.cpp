@@ -22,6 +22,7 @@
 // as long as the system allows still has room beside it, and they are
 // removed on every way out the program has a say in.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -73,6 +74,7 @@ struct output_file {
     int folder = -1;
     std::string name = {};
     bool open_later = false;        // a pipe nobody reads yet: opened when written
+    bool create_at_end = false;     // a new file in a folder that keeps names
     int error = 0;                  // errno of the first step that failed
     const char* problem = nullptr;  // or a failure that has no errno
     // While it is written: where the content goes (the target itself, a new
@@ -226,6 +228,29 @@ bool named_file(const output_file& out, identity& id) {
     return true;
 }
 
+// What others may write to besides the output: the regular file, pipe or
+// socket it names (a device is everyone's and no one's).
+body::shared_stream kind_of(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return body::shared_stream::file;
+    if (S_ISFIFO(st.st_mode)) return body::shared_stream::pipe;
+    if (S_ISSOCK(st.st_mode)) return body::shared_stream::socket;
+    return body::shared_stream::none;
+}
+
+// The file, pipe or socket an output names: the one it opened, the one a
+// pipe or socket opened later stands for (not opened yet: a pipe nobody
+// reads, a socket, which is not opened as a file), or the file its new name
+// has come to name.
+body::shared_stream stream_of(const output_file& out, identity& id) {
+    struct stat st;
+    if ((out.fd >= 0 && ::fstat(out.fd, &st) == 0) ||
+        (out.fd < 0 && out.open_later && ::stat(out.path.c_str(), &st) == 0)) {
+        id = identity_of(st);
+        return kind_of(st);
+    }
+    return named_file(out, id) ? body::shared_stream::file : body::shared_stream::none;
+}
+
 // ------------------------------------------------------- new files
 
 void temporary_name(char* name, unsigned attempt) {
@@ -318,7 +343,27 @@ void let_go(output_file& out) {
     close_fd(out.fd);
     close_fd(out.folder);
     out.name.clear();
-    out.open_later = out.opened = false;
+    out.open_later = out.opened = out.create_at_end = false;
+}
+
+// A folder that takes new names but lets none be renamed or removed
+// (append-only, as chattr +a makes it): a new file beside the target could
+// neither be put in place nor taken away again.
+bool keeps_names(int folder) {
+    struct statx sx {};
+    return folder >= 0 && ::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) == 0 &&
+           (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_APPEND) != 0;
+}
+
+// The new file of an output whose folder keeps names, made once its content
+// is whole, with the permissions a new file gets, as a redirection makes it
+// (a file made there meanwhile is written in place).
+int create_in_folder(output_file& out) {
+    do {
+        out.fd =
+            ::openat(out.folder, out.name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (out.fd < 0 && errno == EINTR);
+    return out.fd < 0 ? errno : 0;
 }
 
 // Gathers the content in memory, to be written into the file at the end.
@@ -330,11 +375,21 @@ bool gather_in_memory(output_file& out) {
 
 // ------------------------------------------------------------ writing
 
-// Copies the content into the file itself, from its start. The room for it
-// is taken first, so that a full disk, a quota or the file-size limit stop
-// the write before any old byte is overwritten: the file is then as it was.
-// A failure after that (an I/O error, a file system that cannot reserve
-// room) leaves the new content's start over the old content's rest.
+// The pieces an in-place write copies, and what a test runs after each.
+constexpr std::size_t in_place_piece = 65536;
+void (*after_in_place_piece)(std::size_t piece) = nullptr;
+
+// Copies the content into the file itself, from its start. The file is
+// locked first (an advisory lock, waited for: another run writing it in
+// place finishes first), so that the file is always one run's whole
+// output. The room for the content is taken next, so that a full disk, a
+// quota or the file-size limit stop the write before any old byte is
+// overwritten: the file is then as it was. From the first byte written to
+// the file's new end the signals that end the program are held back: one
+// that comes meanwhile ends it once the file holds the whole new content.
+// A failure after the room was taken (an I/O error, a file system that
+// cannot reserve room) leaves the new content's start over the old
+// content's rest. The lock goes with the last descriptor of the file.
 int write_in_place(int target, int source) {
     struct stat st;
     if (::fstat(source, &st) != 0) return errno;
@@ -343,11 +398,15 @@ int write_in_place(int target, int source) {
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur)
         return EFBIG;
+    // A file system without locks is written without one, as editors do.
+    while (::flock(target, LOCK_EX) != 0 && errno == EINTR) {}
     if (size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
+    handled_signals_blocked blocked;
     if (::lseek(target, 0, SEEK_SET) != 0) return errno;
-    std::array<char, 65536> chunk;
+    std::array<char, in_place_piece> chunk;
+    std::size_t piece = 0;
     for (off_t at = 0; static_cast<std::size_t>(at) < size;) {
         const ssize_t n = ::pread(source, chunk.data(), chunk.size(), at);
         if (n < 0 && errno == EINTR) continue;
@@ -356,6 +415,7 @@ int write_in_place(int target, int source) {
                 write_all(posix::file_of(target), chunk.data(), static_cast<std::size_t>(n)))
             return error;
         at += n;
+        if (after_in_place_piece != nullptr) after_in_place_piece(piece++);
     }
     return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
 }
@@ -377,33 +437,40 @@ void body::look_up_output(std::size_t slot, const std::string& path) {
 bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
 
 // Two outputs are one file when they name the same regular file, or the
-// same name in one folder where no file is yet.
-bool body::same_output(std::size_t a_slot, std::size_t b_slot) {
+// same name in one folder where no file is yet; one stream when they name
+// the same pipe or socket.
+body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
     const output_file& a = files[a_slot];
     const output_file& b = files[b_slot];
     identity ia, ib;
-    const bool a_named = named_file(a, ia);
-    const bool b_named = named_file(b, ib);
-    if (a_named || b_named) return a_named && b_named && ia == ib;
+    const shared_stream a_kind = stream_of(a, ia);
+    const shared_stream b_kind = stream_of(b, ib);
+    if (a_kind != shared_stream::none || b_kind != shared_stream::none)
+        return a_kind == b_kind && ia == ib ? a_kind : shared_stream::none;
     struct stat fa, fb;
-    return a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
-           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) && a.name == b.name;
+    const bool same_name = a.folder >= 0 && b.folder >= 0 && ::fstat(a.folder, &fa) == 0 &&
+                           ::fstat(b.folder, &fb) == 0 && identity_of(fa) == identity_of(fb) &&
+                           a.name == b.name;
+    return same_name ? shared_stream::file : shared_stream::none;
 }
 
-int body::standard_stream_of_output(std::size_t slot) {
-    identity file;
-    if (!regular_file(files[slot].fd, file)) return -1;
-    for (int fd = 0; fd < 3; ++fd) {
-        identity standard;
-        if (regular_file(fd, standard) && standard == file) return fd;
-    }
-    return -1;
+body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
+    identity output, stream;
+    const shared_stream kind = stream_of(files[slot], output);
+    struct stat st;
+    if (kind == shared_stream::none || ::fstat(posix::fd_of(standard), &st) != 0) return kind;
+    stream = identity_of(st);
+    return kind_of(st) == kind && stream == output ? kind : shared_stream::none;
 }
 
 bool body::output_is_file(std::size_t slot, file f) {
     identity input, file;
     return regular_file(posix::fd_of(f), input) && regular_file(files[slot].fd, file) &&
            file == input;
+}
+
+bool body::output_made_file(std::size_t slot, file f) {
+    return signals.made_files[slot].folder >= 0 && output_is_file(slot, f);
 }
 
 // Where the content goes, decided when writing begins.
@@ -420,7 +487,14 @@ void body::begin_output(std::size_t slot) {
         }
     }
     if (out.fd < 0) {
-        make_temporary(out, out.folder, nullptr);
+        // In a folder that keeps every name it is given, the new file is
+        // made when its content is whole, and written in place.
+        if (keeps_names(out.folder)) {
+            out.create_at_end = true;
+            gather_in_memory(out);
+        } else {
+            make_temporary(out, out.folder, nullptr);
+        }
         return;
     }
     struct stat st;
@@ -436,6 +510,11 @@ void body::begin_output(std::size_t slot) {
     std::string name;
     if (st.st_nlink == 1 && real_location(out, folder, name)) {
         out.name = name;
+        if (keeps_names(folder)) {
+            ::close(folder);
+            gather_in_memory(out);
+            return;
+        }
         if (make_temporary(out, folder, &st)) return;
         if (out.content_folder >= 0)
             drop_temporary(out);
@@ -459,19 +538,24 @@ body::output_failure body::finish_output(std::size_t slot) {
     output_file& out = file_in(slot);
     if (out.content_folder >= 0) {
         if (out.error == 0) {
-            handled_signals_blocked blocked;
-            auto& temporary = signals.temporaries[out.slot];
-            if (::renameat(out.content_folder, temporary.name, out.content_folder,
-                           out.name.c_str()) == 0) {
-                temporary.folder = -1;
-                drop_made_file(out, true);
-            } else if (out.fd >= 0) {
-                out.error = write_in_place(out.fd, out.content);
-            } else {
-                out.error = errno;
+            int rename_error = 0;
+            {
+                handled_signals_blocked blocked;
+                auto& temporary = signals.temporaries[out.slot];
+                if (::renameat(out.content_folder, temporary.name, out.content_folder,
+                               out.name.c_str()) == 0) {
+                    temporary.folder = -1;
+                    drop_made_file(out, true);
+                } else {
+                    rename_error = errno;
+                }
             }
+            // Where the rename is refused, an existing file is written in place.
+            if (rename_error != 0)
+                out.error = out.fd >= 0 ? write_in_place(out.fd, out.content) : rename_error;
         }
     } else if (out.content >= 0 && out.content != out.fd) {
+        if (out.error == 0 && out.create_at_end) out.error = create_in_folder(out);
         if (out.error == 0) out.error = write_in_place(out.fd, out.content);
     } else if (out.content >= 0) {
         if (::close(out.content) != 0 && out.error == 0) out.error = errno;
@@ -499,6 +583,10 @@ void body::set_output_aside(std::size_t slot) {
 void body::bring_output_back(std::size_t slot) {
     files[slot] = std::move(set_aside[slot]);
     set_aside[slot] = output_file{};
+}
+
+void testing::set_in_place_hook(void (*after_piece)(std::size_t piece)) {
+    after_in_place_piece = after_piece;
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // Private to the POSIX body: what its files share. The record a signal
-// handler reaches, the handled signals held back, and descriptors as the
+// handler reaches, the ending signals held back, and descriptors as the
 // host's files.
 #pragma once
 
@@ -51,15 +51,22 @@ struct signal_state {
     };
     temporary_file temporaries[output_count];
     temporary_file made_files[output_count];
-    // The actions the handlers replaced, put back at the end of a run.
+    // The actions the handlers replaced, by signal number, put back at the
+    // end of a run; a signal left as it was (ignored when the run started)
+    // is not replaced.
     bool handlers_installed = false;
-    struct sigaction previous_actions[14] = {};
+    struct sigaction previous_actions[NSIG] = {};
+    bool replaced[NSIG] = {};
 };
 
 extern signal_state signals;
 
-// Handled signals held back while the calling thread makes or renames a
-// temporary file, so that a signal finds it either recorded or gone.
+// The signals that end the program held back while the calling thread
+// makes or renames a temporary file, or writes a file in place, so that a
+// signal finds the file either recorded or gone, and the old content or
+// the whole new one. One that comes meanwhile ends the program when the
+// last hold is let go; one that another thread takes meanwhile (a library's
+// thread) waits for that too (signals.cpp). Holds nest.
 class handled_signals_blocked {
 public:
     handled_signals_blocked();

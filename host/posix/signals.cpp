@@ -5,10 +5,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <iterator>
+#include <span>
 
 #include "host/internal.h"
 #include "host/messages.h"
@@ -23,38 +25,85 @@ using posix::signals;
 
 namespace {
 
-// The signals whose default ends the program, which the program catches to
-// put the terminal back and remove its temporary files first. (KILL and
-// STOP cannot be caught; the ones a fault raises, such as SEGV, are left to
-// their default.)
-constexpr int handled_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
-                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
-// A reader that went away is seen as EPIPE where the console is written,
-// and a file grown past the size limit as EFBIG where it is written: each
-// is then the error it is, not the end of the run.
+// What the program does with each signal. Every signal whose default ends
+// the program is caught, to put the terminal back and remove the temporary
+// files first, from 1 to the last real-time signal (the ones the C library
+// keeps for itself apart), except the few below; KILL and STOP cannot be
+// caught. A signal ignored when the run starts stays ignored, as nohup and
+// a shell's trap '' leave it.
+//   - A reader that went away is seen as EPIPE where the console is written,
+//     and a file grown past the size limit as EFBIG where it is written:
+//     each is then the error it is, not the end of the run (ignored).
+//   - A stop from outside gives the terminal back first and takes it again
+//     when continued; a stop that was ignored when the program started stays
+//     so (TSTP and CONT handled).
+//   - A background read or write at the terminal stops the program as a
+//     shell expects (TTIN, TTOU), and the signals whose default is to do
+//     nothing do nothing (CHLD, URG, WINCH): all left as they are.
 constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
-// A stop from outside gives the terminal back first and takes it again when
-// continued; a stop that was ignored when the program started stays so.
-constexpr int stop_signals[] = {SIGTSTP, SIGCONT};
-static_assert(std::size(handled_signals) + std::size(ignored_signals) + std::size(stop_signals) ==
-              std::size(decltype(posix::signal_state::previous_actions){}));
+constexpr int not_ending_signals[] = {SIGKILL, SIGSTOP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT,
+                                      SIGTTIN, SIGTTOU, SIGCHLD, SIGURG,  SIGWINCH};
+// A fault the processor raised (or one sent with kill under its name) is
+// cleaned up as any other; it then ends the program by the action it had
+// before the run, which is its default unless a tool watching the program
+// (a sanitizer) handles it to report the fault.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+bool is_one_of(int s, std::span<const int> list) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// The signals that end the program, in a set, once: every number but the
+// ones that do not end it and those the C library keeps for itself
+// (between the last classic signal and SIGRTMIN).
+const sigset_t& ending_set() {
+    static const sigset_t set = [] {
+        sigset_t s;
+        sigfillset(&s);
+        for (int n : not_ending_signals) sigdelset(&s, n);
+        for (int n = SIGSYS + 1; n < SIGRTMIN; ++n) sigdelset(&s, n);
+        return s;
+    }();
+    return set;
+}
 
 // Whether the exit hook has been registered: once in the life of the
 // process, as atexit cannot take a function back. It is no part of the
 // signal record, which a reset puts back.
 bool exit_hook_installed = false;
 
-sigset_t handled_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : handled_signals) sigaddset(&set, s);
-    return set;
-}
+// The holds of handled_signals_blocked, and a signal that came to another
+// thread meanwhile; and whether a handler is ending the program already.
+// Atomics, which a handler may use, apart from the record, which is copied.
+std::atomic<int> hold_depth = 0;
+std::atomic<int> deferred_signal = 0;
+std::atomic<int> ending = 0;
 
-extern "C" void on_fatal_signal(int signal_number) {
+extern "C" void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+    const bool fault =
+        is_one_of(signal_number, fault_signals) && info != nullptr && info->si_code > 0;
+    // Another thread holds the signals back (this one does not, or the
+    // signal would not be here): the holder ends the program when it lets
+    // go, unless it has let go already. A processor fault cannot wait.
+    if (!fault && hold_depth.load() > 0) {
+        deferred_signal.store(signal_number);
+        if (hold_depth.load() > 0 || deferred_signal.exchange(0) == 0) return;
+    }
+    // One handler ends the program; a signal in another thread meanwhile
+    // waits for that.
+    if (ending.exchange(1) != 0) {
+        for (;;) ::pause();
+    }
     body::run_terminal_restorers();
     posix::remove_temporaries();
-    std::signal(signal_number, SIG_DFL);
+    struct sigaction end {};
+    end.sa_handler = SIG_DFL;
+    sigemptyset(&end.sa_mask);
+    if (is_one_of(signal_number, fault_signals) && signals.replaced[signal_number])
+        end = signals.previous_actions[signal_number];
+    ::sigaction(signal_number, &end, nullptr);
+    // Delivered once this handler returns, as the signal stays blocked
+    // until then.
     std::raise(signal_number);
 }
 
@@ -154,35 +203,51 @@ void body::run_terminal_restorers() {
 void body::install_signal_handlers() {
     if (signals.handlers_installed) return;
     if (!exit_hook_installed) exit_hook_installed = std::atexit(at_program_exit) == 0;
+    auto replace = [](int s, const struct sigaction& action) {
+        if (::sigaction(s, &action, &signals.previous_actions[s]) == 0) signals.replaced[s] = true;
+    };
     struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO;
     // One handler at a time: a second signal waits until the first has put
     // everything back and ended the program.
-    action.sa_mask = handled_set();
-    std::size_t at = 0;
-    for (int s : handled_signals) ::sigaction(s, &action, &signals.previous_actions[at++]);
+    action.sa_mask = ending_set();
+    // One call a signal: one found ignored is put back as it was, with the
+    // signals held back meanwhile, so that one sent then is still ignored.
+    sigset_t previous_mask;
+    ::pthread_sigmask(SIG_BLOCK, &ending_set(), &previous_mask);
+    for (int s = 1; s < NSIG; ++s) {
+        if (sigismember(&ending_set(), s) != 1) continue;
+        replace(s, action);
+        if (signals.replaced[s] && signals.previous_actions[s].sa_handler == SIG_IGN) {
+            ::sigaction(s, &signals.previous_actions[s], nullptr);
+            signals.replaced[s] = false;
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    for (int s : ignored_signals) ::sigaction(s, &ignore, &signals.previous_actions[at++]);
+    for (int s : ignored_signals) replace(s, ignore);
     struct sigaction stop = stop_action();
+    struct sigaction found {};
+    ::sigaction(SIGTSTP, nullptr, &found);
+    if (found.sa_handler == SIG_IGN) stop.sa_handler = SIG_IGN;
+    replace(SIGTSTP, stop);
     struct sigaction resume {};
     resume.sa_handler = on_continue_signal;
     sigemptyset(&resume.sa_mask);
     resume.sa_flags = SA_RESTART;
-    ::sigaction(SIGTSTP, nullptr, &signals.previous_actions[at]);
-    if (signals.previous_actions[at].sa_handler == SIG_IGN) stop.sa_handler = SIG_IGN;
-    ::sigaction(SIGTSTP, &stop, nullptr);
-    ::sigaction(SIGCONT, &resume, &signals.previous_actions[at + 1]);
+    replace(SIGCONT, resume);
     signals.handlers_installed = true;
 }
 
 void body::remove_signal_handlers() {
     if (!signals.handlers_installed) return;
-    std::size_t at = 0;
-    for (int s : handled_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
-    for (int s : ignored_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
-    for (int s : stop_signals) ::sigaction(s, &signals.previous_actions[at++], nullptr);
+    for (int s = 1; s < NSIG; ++s) {
+        if (signals.replaced[s]) ::sigaction(s, &signals.previous_actions[s], nullptr);
+        signals.replaced[s] = false;
+    }
     signals.handlers_installed = false;
 }
 
@@ -194,15 +259,23 @@ void body::reset_signals() {
     posix::release_held_terminals();
     posix::remove_temporaries();
     signals = posix::signal_state{};
+    deferred_signal = 0;
+    ending = 0;
 }
 
 posix::handled_signals_blocked::handled_signals_blocked() {
-    const sigset_t set = handled_set();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &ending_set(), &previous_);
+    hold_depth.fetch_add(1);
 }
 
+// The last hold let go: a signal that came meanwhile is delivered, the one
+// sent to this thread as the mask is put back, the one another thread took
+// here.
 posix::handled_signals_blocked::~handled_signals_blocked() {
+    const bool last = hold_depth.fetch_sub(1) == 1;
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    if (!last) return;
+    if (const int s = deferred_signal.exchange(0); s != 0) std::raise(s);
 }
 
 }  // namespace host

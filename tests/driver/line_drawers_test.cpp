@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/device.h"
+#include "platform/display_list.h"
 #include "platform/modes.h"
 #include "platform/pc.h"
 #include "tests/driver/driver_fixture.h"
@@ -173,6 +174,49 @@ TEST_P(drawer_test, lines_with_ends_off_the_screen_set_only_their_on_screen_pixe
         expect_line(near_x(rng), near_y(rng), near_x(rng), near_y(rng), color);
     for (int i = 0; i < 100; ++i) expect_line(near_x(rng), near_y(rng), any(rng), any(rng), color);
     for (int i = 0; i < 40; ++i) expect_line(any(rng), any(rng), any(rng), any(rng), color);
+}
+
+// With a display list kept, each line with a pixel on the screen is
+// reported once: its ends as given, its pen, and its first and last pixel
+// on the screen, named from the (x1, y1) end; a line with none is not.
+TEST_P(drawer_test, lines_reach_the_display_list_with_their_first_and_last_pixel_on_the_screen) {
+    const int w = frame{mode()}.width();
+    const int16_t color = colors().back();
+    driver::set_color(color);
+    platform::testing::keep_display_list(true);
+    std::uniform_int_distribution<int32_t> near_x(-w, 2 * w), near_y(-200, 400), on_x(0, w - 1),
+        on_y(0, 199);
+    for (int i = 0; i < 600; ++i) {
+        const bool on = i % 2 == 0;
+        const int32_t x1 = on ? on_x(rng) : near_x(rng), y1 = on ? on_y(rng) : near_y(rng);
+        const int32_t x2 = on ? on_x(rng) : near_x(rng), y2 = on ? on_y(rng) : near_y(rng);
+        std::vector<driver_test::pixel> shown;
+        for (const auto& p : driver_test::reference_line(x1, y1, x2, y2))
+            if (p.first >= 0 && p.first < w && p.second >= 0 && p.second < 200) shown.push_back(p);
+        // The reference traces from the end with the smaller x.
+        if (x2 < x1) std::reverse(shown.begin(), shown.end());
+        const std::size_t before = platform::testing::current_display_list().items.size();
+        line(x1, y1, x2, y2);
+        const auto& items = platform::testing::current_display_list().items;
+        SCOPED_TRACE(std::to_string(x1) + "," + std::to_string(y1) + " to " + std::to_string(x2) +
+                     "," + std::to_string(y2));
+        if (shown.empty()) {
+            EXPECT_EQ(items.size(), before);
+            continue;
+        }
+        ASSERT_EQ(items.size(), before + 1);
+        const platform::drawn_item& item = items.back();
+        EXPECT_EQ(item.kind,
+                  GetParam().erase ? platform::drawn_kind::erase : platform::drawn_kind::line);
+        EXPECT_EQ(item.colour, bits() == 2 ? color : 1);
+        EXPECT_EQ(item.given,
+                  (platform::device_line{static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                                         static_cast<int16_t>(x2), static_cast<int16_t>(y2)}));
+        EXPECT_EQ(item.drawn, (platform::device_line{static_cast<int16_t>(shown.front().first),
+                                                     static_cast<int16_t>(shown.front().second),
+                                                     static_cast<int16_t>(shown.back().first),
+                                                     static_cast<int16_t>(shown.back().second)}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(drawers, drawer_test, ::testing::ValuesIn(drawer_kinds),

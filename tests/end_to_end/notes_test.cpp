@@ -2,10 +2,13 @@
 // notes it earns, word for word; and with notes on or off (KURVO_NOTES=off)
 // the same console, picture, transcript and exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,7 +68,38 @@ const std::string question_mark =
     "for the help screen, quote the question mark: kurvo '?' (the shell puts the names of "
     "one-letter files in its place)";
 
+std::string lines_ended(const std::string& format_of_k, int count) {
+    std::string data;
+    for (int k = 0; k < count; ++k) data += replace_all(format_of_k, "k", std::to_string(k));
+    return data;
+}
+
+const std::string bare_carriage_returns =
+    "the lines end in bare carriage returns, which end no line here, so the lines run together "
+    "as one; turn them into line feeds first: tr '\\r' '\\n'";
+
+// The notes of the first five lines of each kind in two_kinds_beyond_the_count.
+std::string counted_lines_of(const std::string& date_hint) {
+    std::string notes;
+    for (int k = 0; k < 5; ++k)
+        notes += "kurvo: {file}:" + std::to_string(k + 1) + ": \"" + std::to_string(k) +
+                 ",1\" is not two numbers; read as the point (" + std::to_string(k) +
+                 ", 0); for comma-separated values, turn the commas into blanks: tr ',' ' '\n";
+    for (int k = 0; k < 5; ++k)
+        notes += "kurvo: {file}:" + std::to_string(k + 8) + ": \"2024-01-0" + std::to_string(k) +
+                 " 1\" is read as the point (2024, -1); " + date_hint + "\n";
+    return notes;
+}
+
+// The data file, then -m and one style more than -m takes.
+std::vector<std::string> styles_and_one_more() {
+    std::vector<std::string> words = {"{file}", "-m"};
+    for (int k = 0; k <= 200; ++k) words.push_back("1");
+    return words;
+}
+
 std::vector<notes_case> notes_cases() {
+    const std::string counted_lines = counted_lines_of(date_hint);
     using enum data_via;
     return {
         // Quiet when all is well.
@@ -76,7 +110,7 @@ std::vector<notes_case> notes_cases() {
          {},
          ""},
         {"clean_automatic_abscissas", {"-a"}, "1\n2 peak\n3\n", standard_input, {}, ""},
-        {"exactly_1000_points", {}, lines("k k", 1000), standard_input, {}, ""},
+        {"exactly_1000_points", {"{file}"}, lines("k k", 1000), file, {}, ""},
 
         // What the data became.
         {"csv_with_header",
@@ -101,7 +135,7 @@ std::vector<notes_case> notes_cases() {
              "kurvo: {file}:6: \"4,20.5\" is not two numbers; read as the point (4, 0); " +
              csv_hint +
              "\n"
-             "kurvo: {file}: 1 more line like that\n"},
+             "kurvo: {file}: 1 more line like that (comma-separated values)\n"},
         {"header_after_a_comment",
          {},
          "; data\nx y\n1 2\n",
@@ -128,7 +162,7 @@ std::vector<notes_case> notes_cases() {
              "kurvo: standard input:5: \"4\" " +
              one_number + "(4, 0)" + with_a +
              "\n"
-             "kurvo: standard input: 2 more lines like that\n"},
+             "kurvo: standard input: 2 more lines like that (one number)\n"},
         {"dates",
          {},
          "2024-01-05 3\n2024-01-06 4\n",
@@ -249,21 +283,89 @@ std::vector<notes_case> notes_cases() {
              "pieces of 199, each a line of its own\n"
              "kurvo: standard input:6: \"abc 5\" is not two numbers; read as the point (0, 0); " +
              two_numbers_hint + "\n"},
+        // A file on disk is looked at past the point where reading stopped;
+        // a pipe only as far as its writer has written (see below).
         {"100000_lines",
-         {},
+         {"{file}"},
          lines("k k", 100000),
-         standard_input,
+         file,
          {},
-         "kurvo: standard input:1000: at most 1000 points are read; the input goes on after line "
+         "kurvo: {file}:1000: at most 1000 points are read; the input goes on after line "
          "1000; to plot all of it, thin it first, e.g. every 10th line: awk 'NR % 10 == 1'\n"},
         {"the_200th_label",
-         {},
+         {"{file}"},
          lines("k k L", 250),
-         standard_input,
+         file,
          {},
-         "kurvo: standard input:200: reading stopped at the 200th label, the most that are read; "
+         "kurvo: {file}:200: reading stopped at the 200th label, the most that are read; "
          "the input goes on after line 200\n"},
-        {"the_200th_label_at_the_end", {}, lines("k k L", 200), standard_input, {}, ""},
+        {"the_200th_label_at_the_end", {"{file}"}, lines("k k L", 200), file, {}, ""},
+        // Blank lines and comments after the last point read are no input
+        // that goes on.
+        {"1000_points_then_a_blank_line", {"{file}"}, lines("k k", 1000) + "\n", file, {}, ""},
+        {"1000_points_then_comments",
+         {"{file}"},
+         lines("k k", 1000) + "; the end\n  \t\n;\n",
+         file,
+         {},
+         ""},
+        {"the_200th_label_then_a_comment",
+         {"{file}"},
+         lines("k k L", 200) + "; the end\n",
+         file,
+         {},
+         ""},
+        {"1000_points_then_blank_lines_and_a_point",
+         {"{file}"},
+         lines("k k", 1000) + "\n; more\n5 5\n",
+         file,
+         {},
+         "kurvo: {file}:1000: at most 1000 points are read; the input goes on after line "
+         "1000; to plot all of it, thin it first, e.g. every 10th line: awk 'NR % 10 == 1'\n"},
+        // A line of exactly 199 characters is read whole: its line feed alone
+        // follows.
+        {"a_line_of_199_characters",
+         {"{file}"},
+         "1 2 " + std::string(195, 'x') + "\n3 4\n",
+         file,
+         {},
+         ""},
+        {"a_line_of_200_characters",
+         {"{file}"},
+         "1 2 " + std::string(196, 'x') + "\n3 4\n",
+         file,
+         {},
+         "kurvo: {file}:1: the line is longer than 199 characters; it is read in pieces of 199, "
+         "each a line of its own\n"},
+        // Lines ended by bare carriage returns run together: that is the note,
+        // not what the one line they make reads as.
+        {"lines_ended_by_bare_carriage_returns",
+         {"{file}"},
+         "1 2\r3 4\r5 6\r",
+         file,
+         {},
+         "kurvo: {file}:1: " + bare_carriage_returns + "\n"},
+        {"long_text_ended_by_bare_carriage_returns",
+         {"{file}"},
+         lines_ended("k k\r", 100),
+         file,
+         {},
+         "kurvo: {file}:1: " + bare_carriage_returns + "\n"},
+        {"values_ended_by_bare_carriage_returns",
+         {"{file}", "-a"},
+         "1\r2\r3\r",
+         file,
+         {},
+         "kurvo: {file}: " + bare_carriage_returns + "\n"},
+        {"windows_line_ends", {"{file}"}, "1 2\r\n3 4\r\n", file, {}, ""},
+        // The lines over the count of each kind are counted by kind.
+        {"two_kinds_beyond_the_count",
+         {"{file}"},
+         lines("k,1", 7) + lines("2024-01-0k 1", 6),
+         file,
+         {},
+         counted_lines + "kurvo: {file}: 1 more line like that (a date or a time)\n"
+                         "kurvo: {file}: 2 more lines like that (comma-separated values)\n"},
         {"data_on_a_log_axis",
          {"-yl"},
          "1 1\n2 -3\n",
@@ -283,6 +385,21 @@ std::vector<notes_case> notes_cases() {
          {},
          "kurvo: to save the picture, set KURVO_SNAPSHOT=out.png\n"},
         {"grid_style_glued", {"-g2"}, "", none, {}, "kurvo: write -g 2\n"},
+        {"more_styles_than_there_are",
+         styles_and_one_more(),
+         two_points,
+         file,
+         {},
+         "kurvo: -m takes at most 200 styles; the numbers after the 200th are arguments of their "
+         "own\n"},
+        // Limits that no axis can hold end the run with their own message; a
+        // hint to swap them would fail all the same.
+        {"reversed_limits_out_of_range",
+         {"{file}", "-x", "1e308", "-1e308"},
+         two_points,
+         file,
+         {},
+         ""},
         {"limit_glued", {"-x0", "10"}, "", none, {}, "kurvo: write -x 0\n"},
         {"log_limit_glued", {"-xl10"}, "", none, {}, "kurvo: write -xl 10\n"},
         {"data_file_after_the_options",
@@ -465,5 +582,49 @@ INSTANTIATE_TEST_SUITE_P(all, notes, testing::ValuesIn(notes_cases()),
                          [](const testing::TestParamInfo<notes_case>& info) {
                              return info.param.name;
                          });
+
+// A note never makes the run wait: the data come from a pipe whose writer
+// has written the 1000th point (or the 200th label) and nothing more, and
+// keeps it open until the run has ended. The run ends by itself, and the
+// note claims no more than where reading stopped.
+TEST(notes_of_a_slow_producer, never_wait_for_what_comes_next) {
+    struct slow_case {
+        std::string data;
+        std::string note;
+    };
+    const slow_case cases[] = {
+        {lines("k k", 1000),
+         "kurvo: standard input:1000: at most 1000 points are read; reading stopped after line "
+         "1000\n"},
+        {lines("k k L", 200),
+         "kurvo: standard input:200: reading stopped at the 200th label, the most that are read, "
+         "after line 200\n"},
+    };
+    for (const slow_case& c : cases) {
+        const std::string dir = scratch_dir();
+        const std::string fifo = dir + "/fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int run_ended[2];
+        ASSERT_EQ(pipe(run_ended), 0);
+        std::thread producer([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            (void)!write(fd, c.data.data(), c.data.size());
+            char ignored;
+            (void)!read(run_ended[0], &ignored, 1);
+            close(fd);
+        });
+        run_options options;
+        options.stdin_file = fifo;
+        options.time_limit = 5.0;
+        const end_to_end::run_result r = end_to_end::run_kurvo(options);
+        close(run_ended[1]);
+        producer.join();
+        close(run_ended[0]);
+        ASSERT_FALSE(r.timed_out) << "the run waited for the producer";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.note);
+    }
+}
 
 }  // namespace

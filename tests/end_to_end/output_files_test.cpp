@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/ending_signals.h"
 
 namespace {
 
@@ -505,6 +509,13 @@ const target_case target_cases[] = {
          make_file(dir + "/file", 0600, nobody, users);
          return prepared{dir + "/file", dir + "/file", {}, 0600, static_cast<int>(nobody), users};
      }},
+    // The set-user-ID and set-group-ID bits go, as a write by anyone but root
+    // drops them: the new content is not what they were set for.
+    {"set_id_file",
+     [](const std::string& dir) {
+         make_file(dir + "/file", 06755);
+         return prepared{dir + "/file", dir + "/file", {}, 0755};
+     }},
     {"file_with_two_names",
      [](const std::string& dir) {
          make_file(dir + "/file", 0644);
@@ -619,6 +630,61 @@ INSTANTIATE_TEST_SUITE_P(all, output_into,
                              return std::string(std::get<1>(info.param).what) + "_" +
                                     std::get<0>(info.param).name;
                          });
+
+// A folder that keeps every name it is given (append-only, chattr +a) lets
+// no new file be renamed over the target or removed: the content is written
+// into the file itself, or makes the new file when it is whole, and no
+// temporary file is left there.
+class append_only_folder {
+public:
+    explicit append_only_folder(const std::string& path) : path_(path) { set_ = change(true); }
+    ~append_only_folder() {
+        if (set_) change(false);
+    }
+    append_only_folder(const append_only_folder&) = delete;
+    append_only_folder& operator=(const append_only_folder&) = delete;
+    bool set() const { return set_; }
+
+private:
+    bool change(bool on) {
+        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+    std::string path_;
+    bool set_ = false;
+};
+
+TEST(output_into_append_only_folder, the_file_is_written_and_no_temporary_file_is_left) {
+    const std::string dir = scratch_dir();
+    write_file(dir + "/data.txt", data_points);
+    const std::string folder = dir + "/kept";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/old.png", "old picture\n");
+    write_file(folder + "/old.txt", "old transcript\n");
+    const append_only_folder kept(folder);
+    if (!kept.set())
+        GTEST_SKIP() << "the file system or the test's rights do not let a folder be append-only";
+    for (const char* name : {"old", "new"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = folder + "/" + name + ".png";
+        const std::string text = folder + "/" + name + ".txt";
+        const run_result r = run_kurvo(options_for(
+            dir + "/data.txt", {setting(snapshot, picture), setting(transcript, text)}));
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(holds_output(read_file(picture), snapshot));
+        EXPECT_TRUE(holds_output(read_file(text), transcript));
+    }
+    EXPECT_EQ(names_below(folder),
+              (std::vector<std::string>{"new.png", "new.txt", "old.png", "old.txt"}));
+}
 
 // A snapshot or transcript named by a named pipe (FIFO) is written into the
 // pipe, not put in its place: a reader of the pipe receives the whole of it,
@@ -792,6 +858,57 @@ const refusal_case refusal_cases[] = {
      1,
      "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same file {dir}/l1; nothing written\n",
      {}},
+    // KURVO_SNAPSHOT=/dev/stdout kurvo data.txt | cat > p.png: the picture
+    // would follow the console's text into the pipe.
+    {"snapshot_is_the_pipe_behind_standard_output",
+     [](const std::string& dir, run_options& o) {
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT is the pipe behind standard output; nothing written; to get the "
+     "snapshot, give it a file of its own: KURVO_SNAPSHOT=FILE\n",
+     {}},
+    {"transcript_is_the_socket_behind_standard_output",
+     [](const std::string& dir, run_options& o) {
+         o.stdout_socket = true;
+         o.env.push_back(setting(transcript, stream_link(dir, "stdout", 1)));
+     },
+     1,
+     "kurvo: KURVO_TRANSCRIPT is the socket behind standard output; nothing written; to get the "
+     "transcript, give it a file of its own: KURVO_TRANSCRIPT=FILE\n",
+     {}},
+    {"snapshot_is_the_pipe_behind_standard_error",
+     [](const std::string& dir, run_options& o) {
+         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2)));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT is the pipe behind standard error; nothing written; to get the "
+     "snapshot, give it a file of its own: KURVO_SNAPSHOT=FILE\n",
+     {}},
+    // One named pipe for both: its reader would get the two mixed. Nobody
+    // reads it, and nothing waits for a reader.
+    {"both_name_one_pipe",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+         o.env.push_back(setting(snapshot, dir + "/fifo"));
+         o.env.push_back(setting(transcript, dir + "/fifo"));
+     },
+     1,
+     "kurvo: KURVO_SNAPSHOT and KURVO_TRANSCRIPT are the same pipe {dir}/fifo; nothing written; "
+     "give each a file of its own\n",
+     {}},
+    // ln -s x.dat link; KURVO_SNAPSHOT=link kurvo x.dat, x.dat missing: the
+    // file made through the link as the run starts is no data file; the
+    // missing data file is the error, and the file made goes again.
+    {"snapshot_is_a_link_to_the_missing_data_file",
+     [](const std::string& dir, run_options& o) {
+         EXPECT_EQ(symlink("x.dat", (dir + "/link").c_str()), 0);
+         o.args = {dir + "/x.dat"};
+         o.env.push_back(setting(snapshot, dir + "/link"));
+     },
+     1,
+     "kurvo: cannot open {dir}/x.dat: No such file or directory\n",
+     {}},
     {"both_are_the_null_device",
      [](const std::string&, run_options& o) {
          o.env.push_back(setting(snapshot, "/dev/null"));
@@ -935,23 +1052,30 @@ TEST(standard_streams, closed_standard_descriptors_take_no_output_file) {
 
 // A signal that ends the run, at any moment, leaves no temporary file and
 // no snapshot: while the data are read (the transcript's new file is made
-// at the start) and while the snapshot's new file is written.
-constexpr int ending_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
-
-enum class moment { reading_the_data, writing_the_snapshot };
+// at the start) and while the snapshot's new file is written. A file
+// written in place holds the whole new content when the run ends: the
+// signal sent as the transcript is written into a file of two names ends
+// the run once the file is whole. Every signal whose default ends a program, the real-time ones
+// and the names of processor faults among them.
+enum class moment { reading_the_data, writing_the_snapshot, writing_in_place };
+constexpr const char* moment_names[] = {"reading_the_data", "writing_the_snapshot",
+                                        "writing_in_place"};
 
 using signal_param = std::tuple<int, moment>;
 
 class ending_signal : public testing::TestWithParam<signal_param> {};
 
-TEST_P(ending_signal, leaves_no_temporary_file) {
+TEST_P(ending_signal, leaves_no_temporary_file_and_no_file_half_written) {
     const auto [signal_number, when] = GetParam();
     const std::string dir = scratch_dir();
     run_options options = options_for(dir + "/data.txt", {setting(snapshot, dir + "/p.png"),
                                                           setting(transcript, dir + "/t.txt")});
+    // The sanitizers' own handlers of faults would report the signal in place
+    // of the program's handler, which a release build shows.
+    options.env.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
     options.interrupt.signal = signal_number;
     std::vector<std::string> left;
+    const std::string old_content(100000, 'x');
     if (when == moment::reading_the_data) {
         // From the standard input: the signal comes as the program asks for
         // the first bytes.
@@ -960,7 +1084,7 @@ TEST_P(ending_signal, leaves_no_temporary_file) {
         options.interrupt.at = [](const end_to_end::system_call& call) {
             return call.number == SYS_read && call.args[0] == 0;
         };
-    } else {
+    } else if (when == moment::writing_the_snapshot) {
         write_file(dir + "/data.txt", data_points);
         left = {"data.txt"};
         // The transcript's new file is the first the program makes, the
@@ -969,18 +1093,38 @@ TEST_P(ending_signal, leaves_no_temporary_file) {
             return call.number == SYS_write && call.made_files.size() == 2 &&
                    static_cast<int64_t>(call.args[0]) == call.made_files[1];
         };
+    } else {
+        write_file(dir + "/data.txt", data_points);
+        write_file(dir + "/t.txt", old_content);
+        EXPECT_EQ(link((dir + "/t.txt").c_str(), (dir + "/t2.txt").c_str()), 0);
+        left = {"data.txt", "p.png", "t.txt", "t2.txt"};
+        // The in-place copy reads a piece of 64 KiB of the content gathered
+        // in memory, then writes it into the file: the signal comes as it
+        // writes, so that the new content's start stands over the old
+        // content's rest.
+        auto piece_read = std::make_shared<bool>(false);
+        options.interrupt.at = [piece_read](const end_to_end::system_call& call) {
+            if (call.number == SYS_pread64 && call.args[2] == 65536) *piece_read = true;
+            return *piece_read && call.number == SYS_write;
+        };
     }
     const run_result r = run_kurvo(options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 128 + signal_number) << r.err;
     EXPECT_EQ(names_below(dir), left);
+    if (when == moment::writing_in_place) {
+        const std::string written = read_file(dir + "/t.txt");
+        EXPECT_TRUE(holds_output(written, transcript));
+        EXPECT_EQ(written.find('x'), std::string::npos) << "the old content's rest is left";
+        EXPECT_TRUE(holds_output(read_file(dir + "/p.png"), snapshot));
+    }
 }
 
 // Outputs named by links to files not there yet: the files are made as the
 // run starts, and a signal that ends it removes them again; the links stay.
 TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
     for (int signal_number : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sigabbrev_np(signal_number));
+        SCOPED_TRACE(support::signal_name(signal_number));
         const std::string dir = scratch_dir();
         ASSERT_EQ(symlink("p.png", (dir + "/snapshot-link").c_str()), 0);
         ASSERT_EQ(symlink("t.txt", (dir + "/transcript-link").c_str()), 0);
@@ -1000,14 +1144,37 @@ TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
 }
 
 INSTANTIATE_TEST_SUITE_P(all, ending_signal,
-                         testing::Combine(testing::ValuesIn(ending_signals),
+                         testing::Combine(testing::ValuesIn(support::ending_signals()),
                                           testing::Values(moment::reading_the_data,
-                                                          moment::writing_the_snapshot)),
+                                                          moment::writing_the_snapshot,
+                                                          moment::writing_in_place)),
                          [](const testing::TestParamInfo<signal_param>& info) {
-                             return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" +
-                                    (std::get<1>(info.param) == moment::reading_the_data
-                                         ? "reading_the_data"
-                                         : "writing_the_snapshot");
+                             return support::signal_name(std::get<0>(info.param)) + "_" +
+                                    moment_names[static_cast<int>(std::get<1>(info.param))];
                          });
+
+// A signal the run was started with ignored (nohup, a shell's trap '' INT,
+// the interrupt a background job ignores) does not end it: the run goes on
+// and writes its files.
+TEST(ignored_signal, sent_while_the_data_are_read_ends_nothing) {
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGRTMIN}) {
+        SCOPED_TRACE(support::signal_name(signal_number));
+        const std::string dir = scratch_dir();
+        run_options options = options_for(
+            "", {setting(snapshot, dir + "/p.png"), setting(transcript, dir + "/t.txt")});
+        options.args.clear();
+        options.stdin_data = data_points;
+        options.ignored = {signal_number};
+        options.interrupt.signal = signal_number;
+        options.interrupt.at = [](const end_to_end::system_call& call) {
+            return call.number == SYS_read && call.args[0] == 0;
+        };
+        const run_result r = run_kurvo(options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(holds_output(read_file(dir + "/p.png"), snapshot));
+        EXPECT_TRUE(holds_output(read_file(dir + "/t.txt"), transcript));
+    }
+}
 
 }  // namespace

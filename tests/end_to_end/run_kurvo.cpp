@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -95,10 +96,12 @@ bool follow_until_interrupted(pid_t pid, const interruption& interrupt, int& wst
 
 run_result run_kurvo(const run_options& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+    if (pipe(in_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    if ((options.stdout_socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, out_pipe) : pipe(out_pipe)) !=
+        0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> args{KURVO_BINARY};
+    std::vector<std::string> args{options.program.empty() ? KURVO_BINARY : options.program};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env = options.env;
     bool display_given = false;
@@ -138,6 +141,7 @@ run_result run_kurvo(const run_options& options) {
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        for (int s : options.ignored) signal(s, SIG_IGN);
         if (options.interrupt.signal != 0) {
             const rlimit no_core{0, 0};  // QUIT, XCPU and others would leave one
             setrlimit(RLIMIT_CORE, &no_core);

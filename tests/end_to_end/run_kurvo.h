@@ -45,6 +45,7 @@ struct interruption {
 };
 
 struct run_options {
+    std::string program;              // the program to run; "": kurvo
     std::vector<std::string> args;    // words after the program name
     std::vector<std::string> env;     // NAME=value; the child gets only these
                                       // (plus KURVO_DISPLAY=none unless given)
@@ -63,7 +64,11 @@ struct run_options {
     std::vector<int> closed_fds;      // descriptors closed before the program runs
     bool stdout_reader_gone = false;  // the reader of the standard output has
                                       // left before the program writes
+    bool stdout_socket = false;       // the standard output is a socket, not
+                                      // a pipe
     size_t file_size_limit = 0;       // RLIMIT_FSIZE in bytes; 0 for none
+    std::vector<int> ignored;         // signals ignored as the program starts,
+                                      // as nohup or a shell's trap '' leave them
     interruption interrupt;
 };
 

@@ -57,6 +57,45 @@ TEST(terminal_console, the_banner_shows_before_typing_and_the_prompt_gets_its_ow
     }
 }
 
+// The user's words reach the console as the PC showed them: at a terminal a
+// control character the teletype does not act on is its glyph, never a
+// command to the terminal (ESC would set the window's title here), in UTF-8
+// where the locale's character set is, as '?' where it is not. BEL, which
+// the teletype sounds, stays. Piped, the bytes are the program's.
+TEST(terminal_console, control_characters_of_the_users_words_show_as_glyphs) {
+    const std::string name = "\x1b]0;PWNED\a\x01\x7f\xc2\x9b";
+    struct locale_case {
+        const char* lang;
+        std::string shown;
+    };
+    const locale_case cases[] = {
+        {"LANG=C.UTF-8", "file \xe2\x86\x90]0;PWNED\a\xe2\x98\xba\xe2\x8c\x82? not found"},
+        {"LANG=C", "file ?]0;PWNED\a??\xc2? not found"},
+    };
+    for (const locale_case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        support::terminal_session session;
+        session.child = [&](int) {
+            char* envp[] = {const_cast<char*>("KURVO_DISPLAY=none"),
+                            const_cast<char*>("KURVO_NOTES=off"), const_cast<char*>(c.lang),
+                            nullptr};
+            char* argv[] = {const_cast<char*>(KURVO_BINARY), const_cast<char*>(name.c_str()),
+                            nullptr};
+            ::execve(KURVO_BINARY, argv, envp);
+            return 127;
+        };
+        session.expected = "not found";
+        const support::terminal_run s = support::run_at_terminal(session);
+        EXPECT_EQ(s.status, 1);
+        EXPECT_NE(s.shown.find(c.shown), std::string::npos) << s.shown;
+    }
+    end_to_end::run_options options;
+    options.args = {name};
+    options.env = {"LANG=C.UTF-8"};
+    const end_to_end::run_result r = end_to_end::run_kurvo(options);
+    EXPECT_EQ(r.out, banner + "file " + name + " not found\n");
+}
+
 TEST(terminal_console, piped_console_output_is_the_programs_bytes_exactly) {
     end_to_end::run_options options;
     options.stdin_data = "1 2\n3 4\n";

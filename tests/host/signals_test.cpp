@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "host/process.h"
 #include "host/signals.h"
+#include "tests/support/ending_signals.h"
 
 namespace {
 
@@ -57,20 +59,69 @@ TEST(restorers, the_end_of_a_run_runs_each_restorer_once) {
 
 int raised_signal = 0;
 
+// As a shell starts a program: the signal at its default (the death test's
+// own machinery leaves SIGPROF ignored in the child).
 void run_until_signal() {
+    std::signal(raised_signal, SIG_DFL);
     host::start_process();
     host::add_terminal_restorer(say_restored);
     std::raise(raised_signal);
 }
 
+// Every signal whose default ends the program, the real-time ones and the
+// names of processor faults sent as signals among them.
 TEST(signals, a_signal_restores_the_terminal_and_ends_the_program) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                              SIGVTALRM, SIGPROF}) {
+    for (int signal_number : support::ending_signals()) {
         raised_signal = signal_number;
         EXPECT_EXIT(run_until_signal(), ::testing::KilledBySignal(signal_number), "restored")
-            << "signal " << signal_number;
+            << support::signal_name(signal_number);
     }
+}
+
+// A fault of the processor itself is cleaned up after too, then ends the
+// program as the fault does.
+void run_until_fault() {
+    std::signal(SIGILL, SIG_DFL);
+    host::start_process();
+    host::add_terminal_restorer(say_restored);
+    __builtin_trap();
+}
+
+TEST(signals, a_processor_fault_restores_the_terminal_and_ends_the_program) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_fault(), ::testing::KilledBySignal(SIGILL), "restored");
+}
+
+// A signal ignored when the run starts (nohup, a shell's trap '', a
+// background job's SIGINT) stays ignored during the run and after it: it
+// neither ends the run nor runs the restorers.
+void run_with_every_ending_signal_ignored() {
+    const std::vector<int> ending = support::ending_signals();
+    for (int s : ending) std::signal(s, SIG_IGN);
+    host::start_process();
+    host::add_terminal_restorer(say_restored);
+    bool kept = true;
+    for (int s : ending) {
+        struct sigaction now {};
+        ::sigaction(s, nullptr, &now);
+        kept = kept && now.sa_handler == SIG_IGN;
+        std::raise(s);
+    }
+    const int status = host::finish_process(0);
+    for (int s : ending) {
+        struct sigaction after {};
+        ::sigaction(s, nullptr, &after);
+        kept = kept && after.sa_handler == SIG_IGN;
+    }
+    (void)!::write(2, "ended\n", 6);
+    std::exit(kept && status == 0 ? 7 : 8);
+}
+
+TEST(signals, a_signal_ignored_at_the_start_stays_ignored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_with_every_ending_signal_ignored(), ::testing::ExitedWithCode(7),
+                "^restored\nended\n$");
 }
 
 // The interrupt a view raises for Ctrl-C in its window ends the program as

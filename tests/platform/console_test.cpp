@@ -84,6 +84,68 @@ TEST_F(console, environment_block_layout) {
     }
 }
 
+// The bytes of a literal, its zeros included, without the one that ends it.
+template <std::size_t n>
+std::string bytes(const char (&literal)[n]) {
+    return std::string(literal, n - 1);
+}
+
+TEST_F(console, an_entry_set_as_the_shell_sets_it) {
+    struct entry_case {
+        const char* name;
+        std::vector<std::string> before;
+        const char* entry_name;
+        const char* value;
+        std::string block;
+    };
+    const entry_case cases[] = {
+        {"replaced in place",
+         {"A=1", "GRAPHICS=6", "B=2"},
+         "GRAPHICS",
+         "4",
+         bytes("A=1\0GRAPHICS=4\0B=2\0\0")},
+        {"added at the end", {"A=1"}, "GRAPHICS", "5", bytes("A=1\0GRAPHICS=5\0\0")},
+        {"into an empty block", {}, "GRAPHICS", "4", bytes("GRAPHICS=4\0\0")},
+        {"an empty value takes it out", {"GRAPHICS=4", "B=2"}, "GRAPHICS", "", bytes("B=2\0\0")},
+        {"a later entry of the name goes",
+         {"GRAPHICS=4", "GRAPHICS=5"},
+         "GRAPHICS",
+         "6",
+         bytes("GRAPHICS=6\0\0")},
+        {"names are compared exactly",
+         {"graphics=4", "GRAPHICSX=1"},
+         "GRAPHICS",
+         "5",
+         bytes("graphics=4\0GRAPHICSX=1\0GRAPHICS=5\0\0")},
+    };
+    for (const auto& c : cases) {
+        platform::testing::set_environment(c.before);
+        platform::set_environment_entry(c.entry_name, c.value);
+        auto block = platform::environment_block();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data()), block.size()), c.block)
+            << c.name;
+    }
+}
+
+std::string heard;
+void listener(char c) { heard += c; }
+
+TEST_F(console, a_listener_hears_every_byte_in_every_mode) {
+    heard.clear();
+    platform::listen_to_console(listener);
+    platform::console_write("text\n");
+    platform::set_video_mode(6);
+    platform::console_printf("%s", "drawn");
+    platform::listen_to_console(nullptr);
+    platform::console_write("unheard");
+    platform::set_video_mode(3);
+    EXPECT_EQ(heard, "text\ndrawn");
+    platform::listen_to_console(listener);
+    platform::testing::reset();
+    platform::console_write("after");
+    EXPECT_EQ(heard, "text\ndrawn") << "the power-on state has no listener";
+}
+
 TEST_F(console, dos_version_is_3_30_unless_set) {
     EXPECT_EQ(platform::dos_version(), 3 * 256 + 30);
     platform::testing::set_dos_version(0x0114);
@@ -189,47 +251,80 @@ TEST_F(console, line_reading_with_small_or_no_buffers) {
     EXPECT_EQ(std::string(buffer), "bc\n");
 }
 
-// Whether more input follows is told without taking any of it.
-TEST_F(console, more_input_is_seen_without_taking_it) {
-    struct more_case {
+// What follows the lines read is told without taking any of it: a line that
+// data input would read, or only blank lines and ';' comments before the end.
+TEST_F(console, what_follows_is_seen_without_taking_it) {
+    using platform::input_ahead;
+    struct ahead_case {
         const char* bytes;
-        bool more;  // after the first line
+        input_ahead ahead;  // after the first line
     };
-    const more_case cases[] = {
-        {"1 2\n3 4\n", true},
-        {"1 2\n", false},
+    const ahead_case cases[] = {
+        {"1 2\n3 4\n", input_ahead::data},
+        {"1 2\n", input_ahead::end},
         {"1 2\n\x1A"
          "3 4\n",
-         false},
-        {"1 2\n  ;\n", true},
-        {"1 2\n \t\n", true},
-        {"1 2", false},
+         input_ahead::end},
+        {"1 2\n  ;\n", input_ahead::data},  // a blank first: read as a point
+        {"1 2\n \t\r\n", input_ahead::end},
+        {"1 2\n; comment\n\n;3 4\n", input_ahead::end},
+        {"1 2\n; comment\n\n5", input_ahead::data},
+        {"1 2\n\n", input_ahead::end},
+        {"1 2", input_ahead::end},
     };
-    for (const more_case& c : cases) {
+    for (const ahead_case& c : cases) {
         platform::stream* s = platform::open_file(make_file(c.bytes).c_str());
         char line[200];
         ASSERT_GT(platform::read_line(s, line, sizeof line), 0) << c.bytes;
-        EXPECT_EQ(platform::more_input(s), c.more) << c.bytes;
-        EXPECT_EQ(platform::more_input(s), c.more) << c.bytes << " (asked twice)";
+        EXPECT_EQ(platform::look_ahead(s), c.ahead) << c.bytes;
+        EXPECT_EQ(platform::look_ahead(s), c.ahead) << c.bytes << " (asked twice)";
         std::string rest;
         while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
         const std::string whole = c.bytes;
         const std::size_t first_end = whole.find('\n');
-        const std::string expected =
-            first_end == std::string::npos ? "" : whole.substr(first_end + 1);
-        EXPECT_EQ(rest, expected.substr(0, expected.find('\x1A'))) << "nothing was taken";
+        std::string expected = first_end == std::string::npos ? "" : whole.substr(first_end + 1);
+        expected = expected.substr(0, expected.find('\x1A'));
+        std::erase(expected, '\r');  // read_line drops carriage returns
+        EXPECT_EQ(rest, expected) << "nothing was taken";
     }
-    // Past the end of a buffer's worth, one more read is looked at.
-    platform::stream* s = platform::open_file(make_file(std::string(65536, 'x') + "\n5").c_str());
+    // Past the end of a buffer's worth, what the file holds next is looked
+    // at; more blank lines than a buffer holds leave what follows unknown.
+    for (const std::size_t blanks : {1000, 70000}) {
+        const std::string after = "; comment\n" + std::string(blanks, ' ') + "\n5";
+        platform::stream* s =
+            platform::open_file(make_file(std::string(65536, 'x') + "\n" + after).c_str());
+        char line[200];
+        for (int k = 0; k < 65536 / 199 + 1; ++k) platform::read_line(s, line, sizeof line);
+        EXPECT_EQ(platform::look_ahead(s),
+                  blanks < 65536 ? input_ahead::data : input_ahead::unknown);
+        std::string rest;
+        while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
+        EXPECT_TRUE(rest == after) << "nothing was taken";
+    }
+    platform::testing::set_standard_input("");
+    EXPECT_EQ(platform::look_ahead(platform::standard_input()), input_ahead::end);
+    EXPECT_EQ(platform::look_ahead(nullptr), input_ahead::end);
+}
+
+// A pipe whose writer has written nothing more yet is not waited for: what
+// follows is unknown, and what comes later is still read.
+TEST_F(console, a_pipe_with_nothing_more_yet_is_not_waited_for) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+    ASSERT_EQ(::write(ends[1], "1 2\n\n", 5), 5);
+    platform::stream* s = platform::open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
     char line[200];
-    for (int k = 0; k < 65536 / 199 + 1; ++k) platform::read_line(s, line, sizeof line);
-    EXPECT_TRUE(platform::more_input(s));
+    ASSERT_EQ(platform::read_line(s, line, sizeof line), 4);
+    EXPECT_EQ(platform::look_ahead(s), platform::input_ahead::unknown);
+    ASSERT_EQ(::write(ends[1], "3 4\n", 4), 4);
+    EXPECT_EQ(platform::look_ahead(s), platform::input_ahead::data);
+    ::close(ends[1]);
     std::string rest;
     while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
-    EXPECT_EQ(rest.back(), '5');
-    platform::testing::set_standard_input("");
-    EXPECT_FALSE(platform::more_input(platform::standard_input()));
-    EXPECT_FALSE(platform::more_input(nullptr));
+    EXPECT_EQ(rest, "\n3 4\n");
+    ::close(ends[0]);
 }
 
 TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {

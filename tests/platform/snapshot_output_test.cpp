@@ -223,8 +223,8 @@ TEST_F(snapshot_output, print_palette_is_for_white_paper) {
 TEST_F(snapshot_output, unknown_snapshot_setting_values_are_reported_and_the_default_used) {
     struct bad_case {
         const char* name;
-        const char* value;
-        const char* message;
+        std::string value;
+        std::string message;
     };
     const bad_case cases[] = {
         {"KURVO_SNAPSHOT_SCALE", "0", "kurvo: unknown KURVO_SNAPSHOT_SCALE value '0'; using 1\n"},
@@ -238,13 +238,19 @@ TEST_F(snapshot_output, unknown_snapshot_setting_values_are_reported_and_the_def
          "kurvo: unknown KURVO_SNAPSHOT_SCALE value '\\x1b[2J'; using 1\n"},
         {"KURVO_SNAPSHOT_PALETTE", "paper",
          "kurvo: unknown KURVO_SNAPSHOT_PALETTE value 'paper'; using screen\n"},
+        // A long value is shown as far as its 200th byte.
+        {"KURVO_SNAPSHOT_PALETTE", std::string(100000, 'p'),
+         "kurvo: unknown KURVO_SNAPSHOT_PALETTE value '" + std::string(200, 'p') +
+             "'; using screen\n"},
+        {"KURVO_SNAPSHOT_SCALE", std::string(300, '7'),
+         "kurvo: unknown KURVO_SNAPSHOT_SCALE value '" + std::string(200, '7') + "'; using 1\n"},
     };
     const snapshot_case& c = snapshot_cases[2];
     for (const auto& b : cases) {
-        SCOPED_TRACE(b.value);
+        SCOPED_TRACE(b.value.substr(0, 20));
         const std::string path = scratch_folder() + "/plot.png";
         ::setenv("KURVO_SNAPSHOT", path.c_str(), 1);
-        ::setenv(b.name, b.value, 1);
+        ::setenv(b.name, b.value.c_str(), 1);
         ::setenv("KURVO_NOTES", "off", 1);  // not a note: it is shown all the same
         snapshot_mode = c.mode;
         ::testing::internal::CaptureStderr();
