@@ -106,10 +106,12 @@ constexpr int64_t kept_digits = 800;
 // above one: D < 10^801 < 2^2661 and B <= 5^1125 < 2^2613 (as e >=
 // underflow_order + 1 - 801); the divisor gains at most 50 bits (or takes
 // A's length less 55); the dividend stays below 2^56 times the divisor;
-// the division shifts both by less than a limb and adds a top limb.
+// both are shifted by less than a limb more, and the division adds a top
+// limb.
 constexpr std::size_t big_limbs = 88;
 static_assert(32 * (big_limbs - 1) >= 2744);
 
+// Limbs from size up are never read, and are left unset.
 struct big_natural {
     uint32_t limb[big_limbs];
     std::size_t size;  // limbs in use, the top one nonzero; 0 for zero
@@ -157,18 +159,14 @@ int64_t bit_length(const big_natural& n) {
     return static_cast<int64_t>(32 * (n.size - 1)) + std::bit_width(n.limb[n.size - 1]);
 }
 
-// The quotient floor(u / v), for 0 < v and u < 2^56 v; u is left holding
-// the remainder, shifted left by as much as v was to make its top limb's
-// top bit one (so it is zero when the remainder is). Knuth's algorithm D
-// in base 2^32: each quotient limb is guessed from the top two limbs of
-// what is left of u and the top limb of v, the guess lowered while the
-// next limb of v shows it too large (after which it is at most one too
-// large), and, if subtracting the guess times v leaves a borrow, lowered
-// once more with v added back.
-uint64_t divide(big_natural& u, big_natural& v) {
-    const int normalize = std::countl_zero(v.limb[v.size - 1]);
-    shift_left(u, normalize);
-    shift_left(v, normalize);
+// The quotient floor(u / v), for u < 2^56 v and v's top limb with its top
+// bit set; u is left holding the remainder. Knuth's algorithm D in base
+// 2^32: each quotient limb is guessed from the top two limbs of what is
+// left of u and the top limb of v, the guess lowered while the next limb
+// of v shows it too large (after which it is at most one too large), and,
+// if subtracting the guess times v leaves a borrow, lowered once more with
+// v added back.
+uint64_t divide(big_natural& u, const big_natural& v) {
     const std::size_t n = v.size;
     if (u.size < n) return 0;
     const std::size_t m = u.size - n;  // at most 2: q < 2^56
@@ -234,7 +232,8 @@ bool round_to_double(uint64_t q, bool more, int64_t k, double& value) {
 // false, with value untouched, when it is too large for a double.
 bool convert_exact(const char* mantissa, const char* point, const char* exponent, const char* end,
                    double& value) {
-    big_natural a{};
+    big_natural a;
+    a.size = 0;
     int64_t kept = 0;
     int64_t left_out = 0;
     bool inexact = false;
@@ -275,15 +274,17 @@ bool convert_exact(const char* mantissa, const char* point, const char* exponent
         return true;
     }
 
-    big_natural b{};
+    big_natural b;
     b.limb[0] = 1;
     b.size = 1;
     multiply_by_power_of_five(e >= 0 ? a : b, e >= 0 ? e : -e);
     const int64_t k = std::max<int64_t>(bit_length(a) - bit_length(b) + e - 55, -1075);
-    if (e >= k)
-        shift_left(a, e - k);
-    else
-        shift_left(b, k - e);
+    // A * 2^(e - k) over B, both shifted further so that the divisor's top
+    // bit is a limb's top bit.
+    const int64_t b_shift = std::max<int64_t>(k - e, 0);
+    const int64_t normalize = (32 - (bit_length(b) + b_shift) % 32) % 32;
+    shift_left(a, std::max<int64_t>(e - k, 0) + normalize);
+    shift_left(b, b_shift + normalize);
     const uint64_t q = divide(a, b);
     return round_to_double(q, a.size != 0, k, value);
 }
