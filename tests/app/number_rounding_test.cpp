@@ -5,11 +5,13 @@
 // exactly the same double as the full conversion that takes all others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,8 +143,8 @@ std::string just_above(const std::string& exact) {
     return exact + (exact.find('.') == std::string::npos ? "." : "") + std::string(799, '0') + "1";
 }
 
-// A decimal a little below the exact one (which is not zero): its last
-// nonzero digit one less, and 800 nines after it.
+// A decimal a little below the exact one (which is not zero): one less in
+// its last digit, borrowing as needed, and 800 nines after it.
 std::string just_below(std::string exact) {
     std::size_t i = exact.size();
     while (exact[--i] == '0' || exact[i] == '.') {
