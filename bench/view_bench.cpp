@@ -97,25 +97,25 @@ void terminal_sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(present_in_terminal)->Apply(terminal_sizes)->Unit(benchmark::kMillisecond);
 
-// Args: screen width, scale, window width, window height: the window's
-// pixels (4 bytes each) for one key wait.
+// Args: screen width, window width, window height: the window's pixels (4
+// bytes each) for one key wait, the screen filling the window.
 void present_in_window(benchmark::State& state) {
     const screen_image s = make_screen(static_cast<int>(state.range(0)), false);
-    const int scale = static_cast<int>(state.range(1));
-    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     std::vector<uint32_t> memory(static_cast<size_t>(w) * h);
     const std::array<uint32_t, 4> colors{0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
     for (auto _ : state) {
-        views::draw_scaled(s, scale, colors, 0,
+        views::draw_to_fit(s, colors, 0,
                            {reinterpret_cast<uint8_t*>(memory.data()), w, h, w * 4, 4});
         benchmark::DoNotOptimize(memory.data());
     }
 }
 
 BENCHMARK(present_in_window)
-    ->Args({320, 3, 960, 600})
-    ->Args({640, 2, 1280, 800})
-    ->Args({320, 10, 3840, 2160})  // a 4K desktop, full screen
+    ->Args({320, 960, 600})
+    ->Args({640, 1280, 800})
+    ->Args({640, 1279, 799})   // between whole scales
+    ->Args({320, 3840, 2160})  // a 4K desktop, full screen
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

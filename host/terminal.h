@@ -3,6 +3,7 @@
 // takes single keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/files.h"
@@ -38,6 +39,16 @@ bool wait_for_foreground(file f, int milliseconds);
 // (signals.h). A view writing under the standard output's text calls it
 // first.
 void end_open_line();
+
+// Reads at most size bytes of what the terminal f sends (keys, answers to
+// queries) into buffer, with the results of read (files.h), but never
+// stops the program: when the program is not in the terminal's foreground
+// (the shell's job control may move it to the background at any moment,
+// just after a test of in_foreground too), it returns read_failed at once
+// with nothing read, and the caller waits for the foreground
+// (wait_for_foreground). Where a terminal has no background (a console
+// window), the same as read.
+long read_terminal(file f, void* buffer, std::size_t size);
 
 // What waiting for input on f came to within the time given: f a terminal,
 // a pipe or any file the system can wait on (a file on disk is ready at

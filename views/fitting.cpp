@@ -165,7 +165,9 @@ void draw_blocks(const uint8_t* index, int width, int height, int cell_w, int ce
     const int top = (memory.height - height * cell_h) / 2;
 
     // Each picture row becomes one memory row, built once and copied into
-    // the cell_h memory rows it covers; columns outside are cut off.
+    // the cell_h memory rows it covers, and built only when it differs from
+    // the row above (an enlarged picture repeats its rows); columns outside
+    // are cut off.
     const int x_begin = std::max(0, left);
     const int x_end = std::min(memory.width, left + width * cell_w);
     for (int sy = 0; sy < height; ++sy) {
@@ -173,7 +175,9 @@ void draw_blocks(const uint8_t* index, int width, int height, int cell_w, int ce
         const int y_end = std::min(memory.height, top + (sy + 1) * cell_h);
         if (y_begin >= y_end) continue;
         const uint8_t* src = index + static_cast<size_t>(sy) * width;
-        for (int x = x_begin; x < x_end; ++x) {
+        const bool built = sy > 0 && top + (sy - 1) * cell_h >= 0 &&
+                           std::memcmp(src, src - width, static_cast<size_t>(width)) == 0;
+        for (int x = built ? x_end : x_begin; x < x_end; ++x) {
             const uint8_t i = src[(x - left) / cell_w];
             store_pixel(line.data() + static_cast<size_t>(x) * bpp, colors[i & 3], bpp);
         }
@@ -209,15 +213,13 @@ void draw_scaled(const screen_image& screen, int scale, std::span<const uint32_t
 void draw_to_fit(const screen_image& screen, std::span<const uint32_t, 4> colors, uint32_t border,
                  const pixel_memory& memory) {
     if (!memory_is_whole(memory)) return;
-    const size2 d = display_size(screen);
-    if (!screen_is_whole(screen) || (d.width <= memory.width && d.height <= memory.height)) {
-        draw_scaled(screen, whole_scale_to_fit(screen, memory.width, memory.height), colors, border,
-                    memory);
+    if (!screen_is_whole(screen)) {
+        draw_blocks(nullptr, 0, 0, 1, 1, colors, border, memory);
         return;
     }
     const size2 fit = fit_to_grid(screen, memory.width, memory.height, 1, 1);
-    const std::vector<uint8_t> shrunk = resample_max(screen, fit.width, fit.height);
-    draw_blocks(shrunk.data(), fit.width, fit.height, 1, 1, colors, border, memory);
+    const std::vector<uint8_t> fitted = resample_max(screen, fit.width, fit.height);
+    draw_blocks(fitted.data(), fit.width, fit.height, 1, 1, colors, border, memory);
 }
 
 }  // namespace views

@@ -79,10 +79,14 @@ struct pixel_memory {
 void draw_scaled(const platform::screen_image& screen, int scale,
                  std::span<const uint32_t, 4> colors, uint32_t border, const pixel_memory& memory);
 
-// Fills the memory with border and draws the whole screen into it, centred:
-// at the largest whole scale when the screen at display size fits, else
-// shrunk to the largest size that fits at the device's proportions, as
-// resample_max shrinks it, so that every one-pixel line stays visible.
+// Fills the memory with border and draws the whole screen into it, centred,
+// at the largest size that fits at the device's proportions (it fills the
+// memory's width or its height), resampled as resample_max does. Enlarged,
+// each screen pixel is a block of whole memory pixels in its own colour,
+// the pixels whose centres lie on it: at a scale between s and s + 1 each
+// block is s or s + 1 pixels across (and down), spread evenly, and at a
+// whole scale all are alike, as draw_scaled draws them; no colour is
+// blended. Shrunk, every one-pixel line stays visible.
 void draw_to_fit(const platform::screen_image& screen, std::span<const uint32_t, 4> colors,
                  uint32_t border, const pixel_memory& memory);
 

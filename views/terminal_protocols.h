@@ -64,10 +64,6 @@ struct terminal_protocol {
     // Sent with the other queries when the automatic choice asks the
     // terminal; empty when the answers every terminal gives tell.
     std::string_view query{};
-    // Whether tmux and GNU screen take the query and the pictures for
-    // something else (a title, a status line): inside GNU screen they are
-    // not sent, inside tmux only passed through to the terminal outside.
-    bool multiplexers_misread_query = false;
     // Sent when the row is to draw, or may be chosen to, and the answers
     // to the first queries say the terminal shows it: what the terminal
     // answers limits the picture.
@@ -111,7 +107,6 @@ inline constexpr std::array terminal_protocols{
         .name = "kitty",
         .kind = picture_kind::image,
         .query = kitty_graphics_query,
-        .multiplexers_misread_query = true,
         .read_answer = read_kitty_answer,
         .answered = said_shown,
         .encode =

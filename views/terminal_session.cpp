@@ -19,6 +19,7 @@
 #include "host/terminal.h"
 #include "platform/view.h"
 #include "views/fitting.h"
+#include "views/passthrough.h"
 #include "views/terminal_text.h"
 
 namespace views {
@@ -28,40 +29,6 @@ using host::write_all;
 using platform::screen_image;
 
 namespace {
-
-// What the program runs inside: a multiplexer keeps a screen of its own
-// between the program and the terminal the person looks at.
-enum class multiplexer : uint8_t { none, tmux, gnu_screen };
-
-// tmux and GNU screen say so in the environment (TMUX, STY), or name the
-// terminal they emulate after themselves (tmux's TERM may be screen too, but
-// then TMUX is set).
-multiplexer multiplexer_around() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v != nullptr && *v != '\0';
-    };
-    if (set("TMUX")) return multiplexer::tmux;
-    if (set("STY")) return multiplexer::gnu_screen;
-    const char* term = std::getenv("TERM");
-    const std::string_view t = term != nullptr ? term : "";
-    if (t.starts_with("tmux")) return multiplexer::tmux;
-    if (t.starts_with("screen")) return multiplexer::gnu_screen;
-    return multiplexer::none;
-}
-
-// Bytes for the terminal outside tmux: tmux passes a DCS string that starts
-// with "tmux;" on to it, with every ESC in it doubled, when the option
-// allow-passthrough is on (and drops it when not).
-std::string passed_through(std::string_view bytes) {
-    std::string out = "\x1bPtmux;";
-    for (char c : bytes) {
-        if (c == '\x1b') out += c;
-        out += c;
-    }
-    out += "\x1b\\";
-    return out;
-}
 
 // The terminal as the session found it, what it needs to put it back, and
 // how it draws. The restorer may run in a signal handler, so it only reads
@@ -92,7 +59,7 @@ struct terminal_session {
     const terminal_protocol* text = &terminal_protocols.back();
     bool automatic = false;
     multiplexer around = multiplexer::none;
-    bool passing_through = false;  // pictures wrapped for tmux's passthrough
+    bool passing_through = false;  // pictures wrapped for the multiplexer's passthrough
     terminal_answers answers;      // to the queries sent when the session opened
     bool truecolor = true;
     std::string note;  // for standard error once the terminal is put back
@@ -181,7 +148,7 @@ void collect_answers(std::string_view query, clock_type::time_point deadline,
         if (w == host::input_wait::interrupted) continue;
         if (w != host::input_wait::ready) break;
         char buf[256];
-        const long n = host::read(session.in, buf, sizeof buf);
+        const long n = host::read_terminal(session.in, buf, sizeof buf);
         if (n <= 0) break;
         answers.append(buf, static_cast<size_t>(n));
     }
@@ -191,44 +158,56 @@ bool attributes_arrived(std::string_view answers) {
     return parse_terminal_answers(answers).attributes;
 }
 
-// Inside tmux: its own attributes come at once, the terminal's from outside
-// after them.
+// Inside a multiplexer: its own attributes come at once, the terminal's
+// from outside after them.
 bool outer_attributes_arrived(std::string_view answers) {
     const terminal_answers own = parse_terminal_answers(answers);
     return own.attributes && parse_terminal_answers(answers.substr(own.attributes_end)).attributes;
 }
 
 // How long a terminal may take to answer at all, and how long the terminal
-// outside tmux may take after tmux's own answer (tmux drops what it is to
-// pass on when allow-passthrough is off, and nothing more comes).
+// outside a multiplexer may take after the multiplexer's own answer (tmux
+// drops what it is to pass on when allow-passthrough is off, and nothing
+// more comes). A terminal on this machine answers through tmux within a few
+// milliseconds; the wait is what looking for the pictures of the terminal
+// outside costs a run inside tmux without passthrough.
 constexpr auto answer_time = std::chrono::milliseconds(150);
-constexpr auto passed_answer_time = std::chrono::milliseconds(30);
+constexpr auto passed_answer_time = std::chrono::milliseconds(40);
+
+// Bytes for the terminal outside the multiplexer the session runs in.
+std::string outward(std::string_view bytes) { return passed_through(session.around, bytes); }
+
+// tmux drops what passes through while the pane waits to be redrawn, as it
+// does after the alternate screen is taken or the pane resized, and redraws
+// it before it reads more from the program: its own answer to the device
+// attributes says that what was sent before has been read.
+bool multiplexer_settles() { return session.around == multiplexer::tmux; }
 
 // Asks the terminal, in two rounds, each ended by the device attributes,
 // which every terminal answers. First what it shows: when choosing, each
 // protocol's own query, else the protocol given's; the cell's size in pixels
 // when it is needed. Then, only of a protocol the first answers say it
 // shows, what limits its pictures: a terminal is sent nothing that its
-// answers do not show it understands. Inside tmux every query goes to the
-// terminal outside through the passthrough, tmux's own attributes asked
-// last to mark the end of what it passed on, and only the answers after
-// tmux's own count; inside GNU screen no query that it would misread is
-// sent.
+// answers do not show it understands. Inside a multiplexer every query goes
+// to the terminal outside through its passthrough (none would reach it
+// otherwise, and tmux would take a kitty query for the pane's title, GNU
+// screen for its status line), the multiplexer's own attributes asked last
+// to mark the end of what it passed on, and only the answers after its own
+// count.
 terminal_answers ask_terminal(const terminal_protocol* given, bool size_query) {
-    const bool tmux = session.around == multiplexer::tmux;
-    auto outward = [&](std::string_view q) { return tmux ? passed_through(q) : std::string(q); };
+    const bool inside = session.around != multiplexer::none;
     std::string query;
-    for (const terminal_protocol& p : terminal_protocols) {
-        if (given != nullptr && &p != given) continue;
-        if (session.around == multiplexer::gnu_screen && p.multiplexers_misread_query) continue;
-        query += p.query;
-    }
+    for (const terminal_protocol& p : terminal_protocols)
+        if (given == nullptr || &p == given) query += p.query;
     if (size_query) query += std::string(text_area_pixels_query) + std::string(cell_pixels_query);
     query += device_attributes_query;
     query = outward(query);
     const auto start = clock_type::now();
     std::string got;
-    if (tmux) {
+    if (inside) {
+        if (multiplexer_settles())
+            collect_answers(device_attributes_query, start + answer_time, attributes_arrived, got);
+        got.clear();
         query += device_attributes_query;
         collect_answers(query, start + answer_time, attributes_arrived, got);
         collect_answers({}, std::min(start + answer_time, clock_type::now() + passed_answer_time),
@@ -258,18 +237,32 @@ terminal_answers ask_terminal(const terminal_protocol* given, bool size_query) {
 
 terminal_size current_terminal_size() { return host::size_of_terminal(session.out); }
 
+// tmux reports a pane's size in pixels from the terminal's cell; where the
+// terminal reports none, it makes one up of 16 by 32 pixels.
+bool made_up_by_tmux(const terminal_size& s) {
+    return session.around == multiplexer::tmux && s.pixel_width == 16 * s.columns &&
+           s.pixel_height == 32 * s.rows;
+}
+
 // The size of a character cell in pixels: from the window size where the
-// terminal reports it (not inside tmux, whose panes need not report the
-// terminal's), else from its answers (the cell's own size first), else a
-// common 8 by 16.
+// terminal reports it, else from its answers (the cell's own size first),
+// else a common 8 by 16. Inside a multiplexer the cell's size that the
+// terminal outside answers comes first (the window size is the pane's, or
+// the terminal's whole window), and its text area's size does not count
+// (it is not the pane's).
 size2 cell_size(const terminal_size& s) {
     const terminal_answers& a = session.answers;
+    const bool inside = session.around != multiplexer::none;
+    const bool window_pixels = s.pixel_width > 0 && s.pixel_height > 0 && !made_up_by_tmux(s);
+    const bool cell_answered = a.cell_width > 0 && a.cell_height > 0;
     size2 cell{0, 0};
-    if (s.pixel_width > 0 && s.pixel_height > 0 && !session.passing_through)
-        cell = {s.pixel_width / s.columns, s.pixel_height / s.rows};
-    else if (a.cell_width > 0 && a.cell_height > 0)
+    if (inside && cell_answered)
         cell = {a.cell_width, a.cell_height};
-    else if (a.pixel_width > 0 && a.pixel_height > 0 && !session.passing_through)
+    else if (window_pixels)
+        cell = {s.pixel_width / s.columns, s.pixel_height / s.rows};
+    else if (cell_answered)
+        cell = {a.cell_width, a.cell_height};
+    else if (a.pixel_width > 0 && a.pixel_height > 0 && !inside)
         cell = {a.pixel_width / s.columns, a.pixel_height / s.rows};
     if (cell.width <= 0 || cell.height <= 0) cell = {8, 16};
     // No real cell is larger; this keeps a terminal's odd answer from
@@ -360,7 +353,7 @@ std::string encoded_picture(const terminal_protocol& protocol, const screen_imag
                                            s.columns,
                                            rows,
                                            in_lines});
-    if (image && session.passing_through) picture = passed_through(picture);
+    if (image && session.passing_through) picture = outward(picture);
     if (image && in_lines) {
         // Room for the image's rows made below the line first (the text
         // scrolls up if it must), the image drawn at its column, and the
@@ -426,8 +419,6 @@ constexpr char no_sign_note[] =
     "KURVO_DISPLAY=%s: the terminal gave no sign that it shows %s pictures";
 constexpr char no_passthrough_hint[] =
     " (inside tmux they reach the terminal only with allow-passthrough on)";
-constexpr char gnu_screen_note[] =
-    "KURVO_DISPLAY=%s: GNU screen passes no %s pictures on; showing the text view";
 
 // Opens the session with protocol, or with the one the terminal's answers
 // name when protocol is nullptr.
@@ -470,14 +461,14 @@ bool open_terminal(const terminal_protocol* protocol) {
     write_all(session.out, take_screen);
 
     // An image is sized in pixels: a terminal that does not report its
-    // size in pixels is asked for it (inside tmux always: its panes need
-    // not report the terminal's). The answers hold for the session: a
-    // resized terminal keeps its limits.
+    // size in pixels is asked for it (inside a multiplexer always: the
+    // pane's size need not be the terminal's). The answers hold for the
+    // session: a resized terminal keeps its limits.
     const terminal_size s = current_terminal_size();
     const bool choosing = protocol == nullptr;
-    const bool tmux = session.around == multiplexer::tmux;
+    const bool inside = session.around != multiplexer::none;
     const bool images = choosing || protocol->kind == picture_kind::image;
-    const bool need_cells = images && (s.pixel_width <= 0 || tmux);
+    const bool need_cells = images && (s.pixel_width <= 0 || inside);
     session.answers = terminal_answers{};
     if (images) session.answers = ask_terminal(protocol, need_cells);
     const terminal_answers& a = session.answers;
@@ -494,20 +485,17 @@ bool open_terminal(const terminal_protocol* protocol) {
     if (choosing) {
         protocol = &protocol_answered(a);
     } else if (protocol->kind == picture_kind::image) {
-        if (session.around == multiplexer::gnu_screen) {
-            session.note = host::formatted(gnu_screen_note, protocol->name, protocol->name);
-            protocol = session.text;
-        } else if (!protocol->answered(answer_about(*protocol, a))) {
+        if (!protocol->answered(answer_about(*protocol, a))) {
             session.note = host::formatted(no_sign_note, protocol->name, protocol->name);
-            if (tmux) session.note += no_passthrough_hint;
+            if (session.around == multiplexer::tmux) session.note += no_passthrough_hint;
         }
     }
     session.protocol = &protocol_shown_by(*protocol, term);
     protocol = session.protocol;
-    session.passing_through = tmux && protocol->kind == picture_kind::image;
+    session.passing_through = inside && protocol->kind == picture_kind::image;
     if (*protocol->erase != '\0') {
-        const std::string erase = session.passing_through ? passed_through(protocol->erase)
-                                                          : std::string(protocol->erase);
+        const std::string erase =
+            session.passing_through ? outward(protocol->erase) : std::string(protocol->erase);
         const size_t n = std::min(erase.size(), sizeof session.erase_text - 1);
         std::memcpy(session.erase_text, erase.data(), n);
         session.erase_text[n] = '\0';
@@ -525,23 +513,40 @@ int await_terminal_key(const screen_image& screen) {
     session.last = screen;
     session.shown = true;
     terminal_size shown = current_terminal_size();
-    if (session.active) draw(screen, shown);
+    bool drawn = false;
+    // A picture passed through tmux once the pane has been taken again or
+    // resized waits for tmux's answer to the attributes
+    // (multiplexer_settles), at most answer_time.
+    bool settle_asked = false, settled = false;
+    clock_type::time_point asked_at{};
     for (;;) {
         // Wake now and then to redraw when the terminal has been resized,
         // and at once when it has been taken again after a stop; nothing is
-        // drawn while it is given back. The key is read only in the
-        // foreground, and only once it has arrived: a read in the background
-        // would stop the program (SIGTTIN) with the shell reading the same
-        // keys, and after fg it would sit in the read with the picture not
-        // drawn again. In the background the wait looks for the foreground
-        // instead; a read that fails there (where the terminal refuses it
-        // rather than stopping the program) waits as well.
+        // drawn while it is given back. Keys are read only in the
+        // foreground (host::read_terminal): a read in the background would
+        // stop the program (SIGTTIN) with the shell reading the same keys,
+        // and after fg it would sit in the read with the picture not drawn
+        // again. In the background the wait looks for the foreground
+        // instead.
         if (session.suspended) take_terminal_again();
         const terminal_size now = current_terminal_size();
-        if (session.active && (session.redraw || !(now == shown))) {
-            session.redraw = 0;
-            shown = now;
-            draw(screen, shown);
+        const bool changed = session.redraw || !(now == shown);
+        if (session.active && (!drawn || changed)) {
+            const bool wait = changed && session.passing_through && multiplexer_settles() &&
+                              !settled &&
+                              !(settle_asked && clock_type::now() - asked_at >= answer_time);
+            if (wait && !settle_asked) {
+                write_all(session.out, device_attributes_query);
+                settle_asked = true;
+                asked_at = clock_type::now();
+            }
+            if (!wait) {
+                session.redraw = 0;
+                shown = now;
+                drawn = true;
+                settle_asked = settled = false;
+                draw(screen, shown);
+            }
         }
         if (session.suspended || !host::in_foreground(session.in)) {
             (void)host::wait_for_foreground(session.in, 200);
@@ -551,15 +556,19 @@ int await_terminal_key(const screen_image& screen) {
         if (w == host::input_wait::failed) return -1;
         if (w == host::input_wait::timed_out || w == host::input_wait::interrupted) continue;
         if (w == host::input_wait::hung_up) return -1;
-        if (session.suspended || !host::in_foreground(session.in)) continue;
+        if (session.suspended) continue;
         char buf[64];
-        const long n = host::read(session.in, buf, sizeof buf);
+        const long n = host::read_terminal(session.in, buf, sizeof buf);
         if (n == host::read_interrupted) continue;
         if (n == host::read_failed && !host::in_foreground(session.in)) continue;
         if (n <= 0) return -1;
         // A query's late answer is no key.
         std::string_view got(buf, static_cast<size_t>(n));
-        for (size_t skip; (skip = terminal_answer_length(got)) > 0;) got.remove_prefix(skip);
+        for (size_t skip; (skip = terminal_answer_length(got)) > 0;) {
+            if (settle_asked && parse_terminal_answers(got.substr(0, skip)).attributes)
+                settled = true;
+            got.remove_prefix(skip);
+        }
         if (got.empty()) continue;
         // The first byte is the key; the rest of an escape sequence goes.
         return static_cast<unsigned char>(got[0]);
@@ -570,8 +579,8 @@ int await_terminal_key(const screen_image& screen) {
 // where it scrolls with the text (KURVO_KEEP): only when the standard output
 // is the terminal, so that what it shows is the run's own; as wide as the
 // terminal and two rows less tall, so that the line above it and the prompt
-// after it stay in view; passed through tmux no image (tmux keeps no
-// picture it passed on in its pane), the text view there.
+// after it stay in view; inside a multiplexer no image (it keeps no
+// picture it passed on in its history or its window), the text view there.
 void keep_last_picture() {
     if (!session.shown || !platform::keep_terminal_picture() ||
         !(session.out == host::standard_output()))

@@ -149,11 +149,14 @@ void place_text(const screen_image& s, const text_view_layout& at, cell_pixels c
 // column of the cell (dots 1-2-3-7 down the left, 4-5-6-8 down the right).
 constexpr uint8_t braille_bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
+// How many of a Braille cell's dots are lit in each colour.
+using dot_counts = std::array<uint8_t, 4>;
+
 // The symbol of the cell whose top left dot is (x, y): a Braille pattern in
-// the colour most of its lit dots have (the higher index on a tie), or an
-// upper half block.
+// the colour most of its lit dots have (the higher index on a tie), with
+// its dots of each colour counted, or an upper half block.
 written_cell symbol(const std::vector<uint8_t>& dots, size2 size, int x, int y,
-                    text_symbols symbols) {
+                    text_symbols symbols, dot_counts& count) {
     auto dot = [&](int dx, int dy) -> uint8_t {
         if (dx >= size.width || dy >= size.height) return 0;
         return dots[static_cast<size_t>(dy) * static_cast<size_t>(size.width) +
@@ -161,7 +164,7 @@ written_cell symbol(const std::vector<uint8_t>& dots, size2 size, int x, int y,
                3;
     };
     if (symbols == text_symbols::half_blocks) return {U'\u2580', dot(x, y), dot(x, y + 1), false};
-    int count[4] = {};
+    count = {};
     unsigned bits = 0;
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 2; ++i)
@@ -174,6 +177,45 @@ written_cell symbol(const std::vector<uint8_t>& dots, size2 size, int x, int y,
     for (uint8_t v = 2; v < 4; ++v)
         if (count[v] >= count[fg]) fg = v;
     return {static_cast<char32_t>(0x2800 + bits), fg, 0, false};
+}
+
+bool is_braille(const written_cell& c) { return c.character > 0x2800 && c.character <= 0x28FF; }
+
+// A Braille cell shows one colour, the one most of its dots have; a thin
+// line that crosses cells mostly of another colour (the fit line through a
+// row of markers) would vanish from all of them. So, cell by cell in
+// reading order, a cell shows a colour it holds fewer dots of (two at least:
+// a single dot is a crossing, no line) where none of the eight cells around
+// it shows that colour and one of them shows the cell's own majority
+// colour: the line takes every other cell where it would vanish, and
+// neither colour goes from the neighbourhood.
+void keep_thin_lines(cell_grid& grid, const std::vector<dot_counts>& counts, int left, int top,
+                     int columns, int rows) {
+    auto shown_around = [&](int column, int row, uint8_t color) {
+        for (int r = std::max(top, row - 1); r <= std::min(top + rows - 1, row + 1); ++r)
+            for (int c = std::max(left, column - 1); c <= std::min(left + columns - 1, column + 1);
+                 ++c) {
+                if ((r == row && c == column) || !grid.holds(c, r)) continue;
+                const written_cell& n = grid.at(c, r);
+                if (is_braille(n) && n.fg == color) return true;
+            }
+        return false;
+    };
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int c = left + column, r = top + row;
+            if (!grid.holds(c, r) || !is_braille(grid.at(c, r))) continue;
+            written_cell& cell = grid.at(c, r);
+            const dot_counts& count =
+                counts[static_cast<size_t>(row) * static_cast<size_t>(columns) +
+                       static_cast<size_t>(column)];
+            uint8_t thin = 0;
+            for (uint8_t v = 1; v < 4; ++v)
+                if (v != cell.fg && count[v] >= 2 && (thin == 0 || count[v] >= count[thin]) &&
+                    !shown_around(c, r, v))
+                    thin = v;
+            if (thin != 0 && shown_around(c, r, cell.fg)) cell.fg = thin;
+        }
 }
 
 // Each row's written cells, with a cursor position wherever a row or a
@@ -248,12 +290,17 @@ std::string encode_text_view(const screen_image& screen, const text_view_layout&
     rest.index.resize(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height));
     place_text(screen, at, cell, grid, rest.index);
     const std::vector<uint8_t> dots = resample_max(rest, at.dots.width, at.dots.height);
+    std::vector<dot_counts> counts(static_cast<size_t>(picture_columns) *
+                                   static_cast<size_t>(picture_rows));
     for (int row = 0; row < picture_rows; ++row)
         for (int column = 0; column < picture_columns; ++column) {
             const int c = at.left + column, r = at.top + row;
             if (!grid.holds(c, r) || grid.at(c, r).character != 0) continue;
-            grid.at(c, r) = symbol(dots, at.dots, column * cell.across, row * cell.down, symbols);
+            grid.at(c, r) = symbol(dots, at.dots, column * cell.across, row * cell.down, symbols,
+                                   counts[static_cast<size_t>(row) * picture_columns + column]);
         }
+    if (symbols == text_symbols::braille && screen.colors > 2)
+        keep_thin_lines(grid, counts, at.left, at.top, picture_columns, picture_rows);
     return write_grid(grid, screen.palette, truecolor, at.in_lines);
 }
 

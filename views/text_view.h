@@ -12,8 +12,10 @@
 // row from the left) is not shown as text; its pixels stay in the picture.
 // The picture without the text shown is resampled to the dots of the
 // terminal cells (resample_max, so every lit pixel lands in a lit dot) and
-// drawn as Braille patterns, 2 x 4 dots a cell in one colour, or as upper
-// half blocks, 1 x 2 dots a cell in two colours.
+// drawn as Braille patterns, 2 x 4 dots a cell in one colour (the one most
+// of its dots have, but where that would take a colour from every cell
+// around, a thin line through markers, a cell shows the colour it would
+// lose), or as upper half blocks, 1 x 2 dots a cell in two colours.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 #include "host/terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +79,20 @@ bool wait_for_foreground(file f, int milliseconds) {
         };
         if (::nanosleep(&step, nullptr) != 0) return in_foreground(f);
     }
+}
+
+// A read from the background with SIGTTIN blocked fails with EIO instead
+// of stopping the process group. A SIGTTIN sent from outside meanwhile
+// stays pending and stops the program once the read is over, as it would
+// have.
+long read_terminal(file f, void* buffer, std::size_t size) {
+    sigset_t background_read, before;
+    ::sigemptyset(&background_read);
+    ::sigaddset(&background_read, SIGTTIN);
+    ::pthread_sigmask(SIG_BLOCK, &background_read, &before);
+    const long n = read(f, buffer, size);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return n;
 }
 
 input_wait wait_for_input(file f, int milliseconds) {

@@ -71,6 +71,8 @@ bool in_foreground(file) { return true; }
 
 bool wait_for_foreground(file, int) { return true; }
 
+long read_terminal(file f, void* buffer, std::size_t size) { return read(f, buffer, size); }
+
 input_wait wait_for_input(file f, int milliseconds) {
     const HANDLE h = handle_of(f);
     if (!f.is_open()) return input_wait::failed;

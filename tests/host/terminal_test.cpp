@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "host/files.h"
@@ -95,6 +96,38 @@ TEST(terminal_holds, the_end_of_a_run_puts_a_held_terminal_back) {
             return same ? 0 : 3;
         }),
         0);
+}
+
+// What a read from the background comes to, in a process of a group of its
+// own on the terminal (the shell's job control put it in the background):
+// 0 when read_terminal fails at once with nothing read, 1 when the read
+// stopped the process (then it is ended), else 2.
+int background_read(host::file t, bool through_read_terminal) {
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::setpgid(0, 0);
+        char c;
+        const long n = through_read_terminal ? host::read_terminal(t, &c, 1) : host::read(t, &c, 1);
+        ::_exit(n == host::read_failed && !host::in_foreground(t) ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(reader, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        ::kill(reader, SIGKILL);
+        ::waitpid(reader, &status, 0);
+        return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+TEST(terminal_reads, a_read_in_the_background_fails_instead_of_stopping_the_program) {
+    // A plain read there stops the process (SIGTTIN), which is what a key
+    // wait must not do; read_terminal refuses it, and the caller waits for
+    // the foreground.
+    EXPECT_EQ(on_own_terminal([](host::file t) { return background_read(t, false) == 1 ? 0 : 1; }),
+              0)
+        << "a plain read stops the process";
+    EXPECT_EQ(on_own_terminal([](host::file t) { return background_read(t, true); }), 0);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <direct.h>
 #include <stdlib.h>
 #include <windows.h>
+// Left over from 16-bit Windows: words the tests use as names.
+#undef near
+#undef far
 
 #include <cerrno>
 #include <cstring>

@@ -2,11 +2,14 @@
 // under a virtual X server, and with nothing to show it on. The picture a
 // view shows is compared with the snapshot of the same run.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "platform/font.h"
 #include "tests/end_to_end/run_kurvo.h"
 #include "tests/views/test_support.h"
+#include "views/kitty.h"
 #if KURVO_WINDOW_TESTS
 #include "tests/views/x_server.h"
 #endif
@@ -332,6 +336,169 @@ TEST_F(tmux, auto_chooses_the_text_view_in_tmux_and_leaves_the_pane_title_alone)
         << last_;
     EXPECT_NE(last_.find("status 0"), std::string::npos);
     EXPECT_EQ(pane_format("#{pane_title}").find("Gi="), std::string::npos);
+}
+
+// ------------------------------------------ tmux and GNU screen, attached
+
+// A real multiplexer attached to a pseudo-terminal that plays the terminal
+// outside it: what the multiplexer passes on arrives there as the terminal
+// would read it, and the terminal answers as kitty does (its query
+// answered, 10 x 20 pixel cells) or as xterm -ti vt340 does (sixel in its
+// attributes). The multiplexer runs kurvo on the squares, with a snapshot,
+// and exits after it.
+struct attached_case {
+    const char* name;
+    bool screen;        // GNU screen, else tmux
+    bool passthrough;   // tmux's allow-passthrough
+    const char* outer;  // "kitty" or "sixel"
+};
+
+struct attached_run {
+    pty_result result;
+    platform::screen_image snapshot;
+};
+
+attached_run run_attached(const attached_case& c, const std::string& multiplexer) {
+    const std::string dir = end_to_end::scratch_dir();
+    end_to_end::write_file(dir + "/squares.txt", squares);
+    const std::string snapshot = dir + "/snapshot.png";
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY GRAPHICS=4 ") +
+        "KURVO_KEEP=off KURVO_SNAPSHOT_SCALE=device KURVO_SNAPSHOT=" + snapshot + " " +
+        KURVO_BINARY + " " + dir + "/squares.txt -l '\"Squares\"'; echo \"status $?\"";
+    std::vector<std::string> argv;
+    if (c.screen) {
+        end_to_end::write_file(dir + "/screenrc", "startup_message off\n");
+        argv = {multiplexer, "-c", dir + "/screenrc", "-S", "kurvo-test", "sh", "-c", command};
+    } else {
+        end_to_end::write_file(dir + "/tmux.conf",
+                               c.passthrough ? "set -g allow-passthrough on\n" : "");
+        argv = {multiplexer,   "-S",   dir + "/tmux.socket", "-f", dir + "/tmux.conf",
+                "new-session", command};
+    }
+    const bool kitty = c.outer[0] == 'k';
+    auto answered = std::make_shared<bool>(false);
+    auto limits_answered = std::make_shared<bool>(false);
+    auto introduced = std::make_shared<bool>(false);
+    auto typed = std::make_shared<bool>(false);
+    attached_run run;
+    run.result = run_in_terminal(
+        [&] {
+            // screen keeps its sockets in a folder of the test's own.
+            const std::string screen_dir = dir + "/screens";
+            ::mkdir(screen_dir.c_str(), 0700);
+            ::setenv("SCREENDIR", screen_dir.c_str(), 1);
+            ::setenv("TERM", "xterm-256color", 1);
+            ::unsetenv("TMUX");
+            ::unsetenv("STY");
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            return 127;
+        },
+        {100, 30, 1000, 600},
+        [=](const std::string& out) -> pty_action {
+            // tmux asks the terminal what it is as it attaches, and takes the
+            // first device attributes that come back for its own until it
+            // has an answer; the terminal answers at once, as xterm does.
+            if (!*introduced && out.find("\x1b[>c") != std::string::npos) {
+                *introduced = true;
+                return std::string("\x1b[>41;379;0c");
+            }
+            const size_t asked =
+                out.find(std::string(views::kitty_graphics_query) + "\x1b[14t\x1b[16t\x1b[c");
+            if (!*answered && asked != std::string::npos) {
+                *answered = true;
+                return std::string(kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c"
+                                         : "\x1b[6;20;10t\x1b[?62;4c");
+            }
+            if (*answered && !*limits_answered &&
+                out.find("\x1b[?2;1S\x1b[c", asked) != std::string::npos) {
+                *limits_answered = true;
+                return std::string("\x1b[?2;0;1000;1000S\x1b[?62;4c");
+            }
+            const std::string picture = *answered ? out.substr(asked) : std::string();
+            const size_t sixel = picture.find("q\"1;1;");
+            const bool drawn =
+                kitty ? decode_kitty(picture).ok
+                      : sixel != std::string::npos &&
+                            decode_sixel(picture.substr(picture.rfind("\x1bP", sixel))).complete;
+            const bool text_drawn = !*answered && out.find("Squares") != std::string::npos &&
+                                    out.find("\xe2\xa3\x80") != std::string::npos;
+            if (!*typed && (drawn || text_drawn)) {
+                *typed = true;
+                return std::string("x");
+            }
+            return {};
+        },
+        20.0);
+    // A run cut off at the time limit ends the client only: the server goes
+    // with whatever it still runs.
+    if (c.screen)
+        run_tool({multiplexer, "-S", "kurvo-test", "-X", "quit"},
+                 {"SCREENDIR=" + dir + "/screens"});
+    else
+        run_tool({multiplexer, "-S", dir + "/tmux.socket", "kill-server"});
+    run.snapshot = snapshot_screen(snapshot);
+    return run;
+}
+
+TEST(attached_multiplexer, passes_the_queries_and_the_picture_on_to_the_terminal_outside) {
+    // The pane is 100 x 29 cells below tmux's status line (GNU screen keeps
+    // none): the picture is 1000 x 560 pixels at most, 896 x 560 at 16:10,
+    // and 928 x 580 in screen's 100 x 30. Without tmux's passthrough nothing
+    // reaches the terminal outside, and the text view is drawn.
+    const std::string tmux = find_program("tmux"), screen = find_program("screen");
+    const attached_case cases[] = {
+        {"tmux, kitty outside", false, true, "kitty"},
+        {"tmux, sixel outside", false, true, "sixel"},
+        {"tmux without passthrough", false, false, "kitty"},
+        {"GNU screen, kitty outside", true, false, "kitty"},
+        {"GNU screen, sixel outside", true, false, "sixel"},
+    };
+    for (const attached_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& multiplexer = c.screen ? screen : tmux;
+        if (multiplexer.empty()) {
+            std::cout << c.name << ": skipped, " << (c.screen ? "screen" : "tmux")
+                      << " is not installed\n";
+            continue;
+        }
+        const attached_run run = run_attached(c, multiplexer);
+        const std::string& out = run.result.output;
+        ASSERT_FALSE(run.result.timed_out) << ::testing::PrintToString(out.substr(0, 400));
+        EXPECT_NE(out.find("status 0"), std::string::npos);
+        ASSERT_EQ(run.snapshot.width, 320);
+        const size_t asked = out.find(views::kitty_graphics_query);
+        if (!c.screen && !c.passthrough) {
+            EXPECT_EQ(asked, std::string::npos) << "tmux passes nothing on";
+            EXPECT_EQ(out.find("\x1b_Ga=T"), std::string::npos);
+            EXPECT_EQ(out.find("q\"1;1;"), std::string::npos);
+            continue;
+        }
+        ASSERT_NE(asked, std::string::npos);
+        const int width = c.screen ? 928 : 896, height = c.screen ? 580 : 560;
+        const std::vector<uint8_t> expected = enlarged_reference(run.snapshot, width, height);
+        if (c.outer[0] == 'k') {
+            const png_picture png = decode_kitty(out.substr(asked));
+            ASSERT_TRUE(png.ok);
+            EXPECT_EQ(png.width, width);
+            EXPECT_EQ(png.height, height);
+            EXPECT_TRUE(png.index == expected) << "the snapshot's pixels";
+        } else {
+            const sixel_image img =
+                decode_sixel(out.substr(out.rfind("\x1bP", out.find("q\"1;1;"))));
+            ASSERT_TRUE(img.complete);
+            EXPECT_EQ(img.width, width);
+            EXPECT_EQ(img.height, height);
+            EXPECT_EQ(img.outside, 0);
+            int wrong = 0;
+            for (size_t i = 0; i < expected.size() && i < img.pixel.size(); ++i)
+                wrong += img.pixel[i] != expected[i];
+            EXPECT_EQ(wrong, 0) << "the snapshot's pixels";
+        }
+    }
 }
 
 // ------------------------------------------------------------------ window

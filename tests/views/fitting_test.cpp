@@ -286,13 +286,14 @@ TEST(fitting, draw_to_fit_shrinks_a_screen_larger_than_the_memory_keeping_its_li
               "....\n");
 }
 
-TEST(fitting, draw_to_fit_keeps_whole_scales_where_the_screen_fits) {
-    // As draw_scaled at the largest whole scale; at scale 1 exactly fitting.
+TEST(fitting, draw_to_fit_at_a_whole_scale_draws_as_draw_scaled) {
+    // Where the largest picture that fits is the screen at a whole scale:
+    // the same blocks, centred in the same border.
     std::mt19937 random(7);
     for (const int width : {320, 640}) {
         const screen_image s =
             make_screen(width, 200, [&](int, int) { return static_cast<int>(random() % 2); });
-        for (const size2 memory : {size2{1000, 700}, size2{640, 400}, size2{width, 400}}) {
+        for (const size2 memory : {size2{1300, 800}, size2{640, 400}, size2{1280, 900}}) {
             std::vector<uint32_t> fitted(static_cast<size_t>(memory.width) * memory.height);
             std::vector<uint32_t> scaled(fitted.size());
             const int pitch = memory.width * 4;
@@ -304,6 +305,43 @@ TEST(fitting, draw_to_fit_keeps_whole_scales_where_the_screen_fits) {
                 {reinterpret_cast<uint8_t*>(scaled.data()), memory.width, memory.height, pitch, 4});
             EXPECT_EQ(fitted, scaled) << width << " in " << memory.width << "x" << memory.height;
         }
+    }
+}
+
+TEST(fitting, draw_to_fit_fills_the_memory_with_whole_blocks_of_each_screen_pixel) {
+    // Between whole scales the picture still fills the width or the height
+    // at the screen's proportions, each memory pixel the screen pixel under
+    // its centre: blocks of s or s + 1 pixels, and only the screen's
+    // colours. 1279 x 799 holds the 640 screen as 1278 x 799 (one column
+    // spare, on the right), the 320 screen likewise.
+    std::mt19937 random(3);
+    struct fill_case {
+        int screen_width, width, height, picture_width, picture_height;
+    };
+    constexpr fill_case cases[] = {
+        {640, 1279, 799, 1278, 799}, {320, 1279, 799, 1278, 799}, {320, 1000, 700, 1000, 625}};
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen_width) + " in " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        const screen_image s = make_screen(
+            c.screen_width, 200, [&](int, int) { return static_cast<int>(random() % 4); });
+        std::vector<uint32_t> m(static_cast<size_t>(c.width) * c.height);
+        draw_to_fit(s, test_colors, 7,
+                    {reinterpret_cast<uint8_t*>(m.data()), c.width, c.height, c.width * 4, 4});
+        const std::vector<uint8_t> want =
+            view_test::enlarged_reference(s, c.picture_width, c.picture_height);
+        const int left = (c.width - c.picture_width) / 2, top = (c.height - c.picture_height) / 2;
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int px = x - left, py = y - top;
+                const bool inside =
+                    px >= 0 && py >= 0 && px < c.picture_width && py < c.picture_height;
+                const uint32_t expected =
+                    inside ? test_colors[want[static_cast<size_t>(py) * c.picture_width + px]] : 7u;
+                wrong += m[static_cast<size_t>(y) * c.width + x] != expected;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

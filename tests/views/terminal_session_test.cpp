@@ -116,6 +116,8 @@ std::function<int()> child_of(const terminal_run& run) {
     };
 }
 
+constexpr size_t npos = std::string::npos;
+
 size_t count_of(const std::string& s, const std::string& what) {
     size_t n = 0;
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size()))
@@ -606,42 +608,160 @@ TEST(terminal_run, resizing_keeps_the_sixel_limit_answered) {
     EXPECT_EQ(img.height, 562);
 }
 
-TEST(terminal_run, inside_tmux_the_queries_pass_through_and_inside_screen_none_is_misread) {
-    // tmux would take a bare kitty query for the pane's title, GNU screen
-    // for its status line: inside tmux every query is wrapped for its
-    // passthrough ("ESC P tmux;" with each ESC doubled), tmux's own
-    // attributes asked last; inside GNU screen the kitty query is not sent.
+// A multiplexer and the terminal outside it, as the program meets them: the
+// multiplexer answers the device attributes the program asks of it at once;
+// the terminal outside gets what the multiplexer passes on (read by the
+// references in test_support.h), and its answers follow, when it gives any
+// (as with tmux's allow-passthrough on).
+struct outer_terminal {
+    const char* shows;  // "kitty", "sixel", or nullptr for no answer at all
+};
+
+std::string passed_on(bool tmux, const std::string& out) {
+    return tmux ? passed_on_by_tmux(out) : passed_on_by_screen(out);
+}
+
+class multiplexer_responder {
+public:
+    multiplexer_responder(bool tmux, outer_terminal outer) : tmux_(tmux), outer_(outer) {}
+
+    // Answers whatever has been asked since the last call.
+    std::string answers(const std::string& out) {
+        const std::string outside = passed_on(tmux_, out);
+        const size_t outer_asked = count_of(outside, "\x1b[c");
+        const size_t own_asked = count_of(out, "\x1b[c") - outer_asked;
+        std::string a;
+        for (; own_answered_ < own_asked; ++own_answered_) a += "\x1b[?1;2c";
+        for (; outer_answered_ < outer_asked; ++outer_answered_) {
+            if (outer_.shows == nullptr) continue;
+            const bool kitty = outer_.shows[0] == 'k';
+            if (outer_answered_ == 0)
+                a += kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c"
+                           : "\x1b[6;20;10t\x1b[?62;4c";
+            else
+                a += "\x1b[?2;0;1000;1000S\x1b[?62;4c";
+        }
+        return a;
+    }
+
+private:
+    bool tmux_;
+    outer_terminal outer_;
+    size_t own_answered_ = 0, outer_answered_ = 0;
+};
+
+// 80 x 24 cells whose window size tmux made up (16 x 32 pixels a cell, as
+// it reports where the terminal outside reports none).
+constexpr pty_size made_up_by_tmux{80, 24, 1280, 768};
+
+TEST(terminal_run, inside_a_multiplexer_queries_and_pictures_pass_through_it) {
+    // Every query goes to the terminal outside through the multiplexer's
+    // passthrough (tmux would take a bare kitty query for the pane's title,
+    // GNU screen for its status line), the multiplexer's own attributes
+    // asked last: only the answers after its own count. The picture goes
+    // the same way, as large as the cells the terminal outside answers (10
+    // x 20: 736 x 460 in 80 x 23 cells). Nothing answered from outside:
+    // the text view.
     struct multiplexer_case {
         const char* name;
         std::vector<std::string> env;
-        bool passed_through, kitty_query;
+        bool tmux;
+        outer_terminal outer;
     };
     const multiplexer_case cases[] = {
-        {"xterm", {}, false, true},
-        {"tmux", {"TMUX=/tmp/tmux-0/default,4242,0"}, true, true},
-        {"GNU screen", {"STY=4242.pts-0.host"}, false, false},
-        {"TERM screen", {"TERM=screen.xterm-256color"}, false, false},
-        {"TERM tmux", {"TERM=tmux-256color"}, true, true},
+        {"tmux, kitty outside", {"TMUX=/tmp/tmux-0/default,4242,0"}, true, {"kitty"}},
+        {"tmux, sixel outside", {"TMUX=/tmp/tmux-0/default,4242,0"}, true, {"sixel"}},
+        {"tmux, no passthrough", {"TMUX=/tmp/tmux-0/default,4242,0"}, true, {nullptr}},
+        {"tmux named by TERM", {"TERM=tmux-256color"}, true, {"kitty"}},
+        {"GNU screen, kitty outside", {"STY=4242.pts-0.host"}, false, {"kitty"}},
+        {"GNU screen, sixel outside", {"STY=4242.pts-0.host"}, false, {"sixel"}},
+        {"GNU screen, nothing outside", {"STY=4242.pts-0.host"}, false, {nullptr}},
+        {"GNU screen named by TERM", {"TERM=screen.xterm-256color"}, false, {"sixel"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const pty_result r =
-            run_in_terminal(child_of({nullptr, nullptr, 4, false, c.env}), pixel_terminal,
-                            typist(picture_drawn, "x", "\x1b[?1;2c"));
-        expect_terminal_put_back(r);
-        const bool wrapped_kitty = r.output.find("\x1bPtmux;\x1b\x1b_Gi=31,") != std::string::npos;
-        const bool bare_kitty = r.output.find("\x1b_Gi=31,") != std::string::npos &&
-                                r.output.find("\x1b\x1b_Gi=31,") == std::string::npos;
-        EXPECT_EQ(wrapped_kitty, c.passed_through && c.kitty_query);
-        EXPECT_EQ(bare_kitty, !c.passed_through && c.kitty_query);
-        if (c.passed_through) {
-            EXPECT_NE(r.output.find("\x1b\x1b[c\x1b\\\x1b[c"), std::string::npos)
-                << "the terminal's attributes passed through, then tmux's own";
-        } else {
-            EXPECT_NE(r.output.find("\x1b[c"), std::string::npos) << "the rest is asked as ever";
+        auto multiplexer = std::make_shared<multiplexer_responder>(c.tmux, c.outer);
+        auto typed = std::make_shared<bool>(false);
+        const bool kitty = c.outer.shows != nullptr && c.outer.shows[0] == 'k';
+        const bool sixel = c.outer.shows != nullptr && !kitty;
+        const pty_result r = run_in_terminal(
+            child_of({nullptr, nullptr, 4, false, c.env}), made_up_by_tmux,
+            [=](const std::string& out) -> pty_action {
+                std::string keys = multiplexer->answers(out);
+                const std::string outside = passed_on(c.tmux, out);
+                const bool done = kitty   ? decode_kitty(outside).ok
+                                  : sixel ? sixel_done(outside) && outside.find("q\"") != npos
+                                          : picture_drawn(out);
+                if (!*typed && done) {
+                    *typed = true;
+                    keys += "x";
+                }
+                return keys;
+            });
+        expect_terminal_put_back(r, {80, 24, 0, 0});
+        const std::string outside = passed_on(c.tmux, r.output);
+        EXPECT_NE(outside.find(std::string(kitty_graphics_query) + "\x1b[14t\x1b[16t\x1b[c"), npos)
+            << "the queries passed on";
+        if (c.tmux) {
+            EXPECT_EQ(count_of(r.output, "\x1b_Gi=31,"), count_of(r.output, "\x1b\x1b_Gi=31,"))
+                << "no bare kitty query";
+            EXPECT_LT(r.output.find("\x1b[c"), r.output.find("\x1bPtmux;"))
+                << "tmux's own answer awaited before anything passes through";
         }
-        EXPECT_NE(last_picture(r.output).find("\xe2\xa3\xbf"), std::string::npos)
-            << "the text view: nothing answered from outside";
+        if (kitty) {
+            const png_picture png = decode_kitty(outside);
+            ASSERT_TRUE(png.ok);
+            EXPECT_EQ(png.width, 736);
+            EXPECT_EQ(png.height, 460);
+            EXPECT_NE(outside.rfind(kitty_remove_images), npos) << "removed at the end";
+        } else if (sixel) {
+            const sixel_image img = decode_sixel(outside.substr(outside.rfind("\x1bP")));
+            ASSERT_TRUE(img.complete);
+            EXPECT_EQ(img.width, 736);
+            EXPECT_EQ(img.height, 460);
+        } else {
+            EXPECT_EQ(outside.find("\x1b_Ga=T"), npos);
+            EXPECT_NE(last_picture(r.output).find("\xe2\xa3\xbf"), npos) << "the text view";
+        }
+    }
+}
+
+TEST(terminal_run, inside_tmux_a_picture_after_a_resize_waits_for_tmux_to_redraw_the_pane) {
+    // tmux drops what passes through while it has the pane to redraw: after
+    // a resize the program asks tmux's attributes and passes the picture on
+    // only after its answer, or after a while without one.
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "tmux answers" : "no answer");
+        auto multiplexer = std::make_shared<multiplexer_responder>(true, outer_terminal{"kitty"});
+        auto state = std::make_shared<int>(0);
+        auto resized_at = std::make_shared<size_t>(0);
+        const pty_result r = run_in_terminal(
+            child_of({nullptr, nullptr, 4, false, {"TMUX=/tmp/tmux-0/default,4242,0"}}),
+            made_up_by_tmux, [=](const std::string& out) -> pty_action {
+                pty_action a;
+                if (*state < 1 || answered) a.keys = multiplexer->answers(out);
+                const std::string outside = passed_on_by_tmux(out);
+                if (*state == 0 && decode_kitty(outside).ok) {
+                    *state = 1;
+                    *resized_at = out.size();
+                    a.resize = {100, 30, 1600, 960};
+                } else if (*state == 1 && count_of(outside, "a=T") == 2 &&
+                           decode_kitty(outside.substr(outside.rfind("a=T") - 3)).ok) {
+                    *state = 2;
+                    a.keys += "x";
+                }
+                return a;
+            });
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(*state, 2);
+        const std::string after = r.output.substr(*resized_at);
+        const size_t asked = after.find("\x1b[c");
+        ASSERT_NE(asked, npos);
+        EXPECT_LT(asked, after.find("\x1bPtmux;")) << "tmux asked before the picture";
+        const png_picture png = decode_kitty(passed_on_by_tmux(after));
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.width, 928) << "100 x 29 cells of 10 x 20";
+        EXPECT_EQ(png.height, 580);
     }
 }
 

@@ -277,6 +277,65 @@ png_picture decode_kitty(std::string_view stream) {
     return decode_png(decode_base64(payload));
 }
 
+// ------------------------------------------------------- multiplexers
+
+std::string passed_on_by_tmux(std::string_view stream) {
+    constexpr std::string_view start = "\x1bPtmux;";
+    std::string out;
+    for (size_t at = stream.find(start); at != std::string_view::npos;
+         at = stream.find(start, at)) {
+        size_t i = at + start.size();
+        for (; i + 1 < stream.size(); ++i) {
+            if (stream[i] != '\x1b') {
+                out += stream[i];
+            } else if (stream[i + 1] == '\x1b') {
+                out += '\x1b';
+                ++i;
+            } else if (stream[i + 1] == '\\') {
+                break;
+            }
+        }
+        at = i + 2;
+    }
+    return out;
+}
+
+std::string passed_on_by_screen(std::string_view stream, int* too_long) {
+    constexpr size_t longest = 767;
+    std::string out;
+    if (too_long != nullptr) *too_long = 0;
+    for (size_t at = stream.find("\x1bP"); at != std::string_view::npos;
+         at = stream.find("\x1bP", at)) {
+        std::string body;
+        bool after_escape = false, ended = false;
+        size_t i = at + 2;
+        for (; i < stream.size() && !ended; ++i) {
+            const char c = stream[i];
+            if (!after_escape) {
+                if (c == '\x1b')
+                    after_escape = true;
+                else
+                    body += c;
+            } else if (c == '\\') {
+                ended = true;
+            } else if (c == '\x1b') {
+                body += c;  // and still after an escape
+            } else {
+                body += '\x1b';
+                body += c;
+                after_escape = false;
+            }
+        }
+        if (body.size() > longest) {
+            if (too_long != nullptr) ++*too_long;
+        } else if (ended) {
+            out += body;
+        }
+        at = i;
+    }
+    return out;
+}
+
 // ------------------------------------------------------- terminal screen
 
 rgb xterm_color(int n) {

@@ -90,6 +90,19 @@ std::string decode_base64(std::string_view text);
 // the one with m=0, decoded. Empty (ok false) when there is none.
 png_picture decode_kitty(std::string_view stream);
 
+// ------------------------------------------------------- multiplexers
+
+// What tmux passes on to the terminal outside of what a program wrote: the
+// body after "tmux;" of each DCS string that starts with it, each ESC ESC in
+// it read as one ESC, the string ended by an ESC \ whose ESC is not doubled;
+// the rest (what tmux draws in its own screen) left out.
+std::string passed_on_by_tmux(std::string_view stream);
+// What GNU screen passes on: the body of each DCS string as screen reads it
+// (ESC \ ends the string, ESC ESC is one ESC, an ESC and any other byte are
+// both kept), one after the other. A string whose body grows past 767 bytes
+// is not passed on (screen shows the rest as text); too_long counts them.
+std::string passed_on_by_screen(std::string_view stream, int* too_long = nullptr);
+
 // ------------------------------------------------------- terminal screen
 
 // A small terminal: cursor positioning and moves, saving and restoring the

@@ -358,6 +358,86 @@ TEST(text_view, a_braille_cell_takes_the_colour_most_of_its_dots_have) {
     }
 }
 
+TEST(text_view, a_thin_line_through_cells_mostly_of_another_colour_keeps_cells_of_its_own) {
+    // At one dot a pixel, so that each cell holds the dots drawn here. A
+    // one-pixel line of colour 1 through a row of colour 2 markers (each
+    // cell 6 dots of 2, 2 of 1), and a diagonal line through square
+    // outlines, as a fit line through its data's markers: by the majority
+    // alone the line would show in no cell. Neither colour goes from any
+    // cell's neighbourhood that holds it (where it can stay: a lone cell
+    // keeps its majority), and a cell shows only a colour it holds.
+    struct thin_case {
+        const char* name;
+        std::vector<std::string> art;
+        int line_cells_at_least;  // cells in the line's colour
+    };
+    const std::vector<std::string> diagonal = [] {
+        std::vector<std::string> rows(24, std::string(48, '.'));
+        for (int m = 0; m < 4; ++m)  // 7 x 7 outlines of colour 2, 11 pixels apart
+            for (int i = 0; i < 7; ++i) {
+                const int x = 2 + 11 * m, y = 16 - 4 * m;
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x + i)] = '2';
+                rows[static_cast<size_t>(y + 6)][static_cast<size_t>(x + i)] = '2';
+                rows[static_cast<size_t>(y + i)][static_cast<size_t>(x)] = '2';
+                rows[static_cast<size_t>(y + i)][static_cast<size_t>(x + 6)] = '2';
+            }
+        for (int x = 0; x < 48; ++x) {  // through the outlines' middles
+            char& p = rows[static_cast<size_t>(19 - x * 4 / 11)][static_cast<size_t>(x)];
+            p = p == '.' ? '1' : '3';  // crossings in both colours
+        }
+        return rows;
+    }();
+    const thin_case cases[] = {
+        {"a row of markers",
+         {"2222222222222222", "1111111111111111", "2222222222222222", "2222222222222222"},
+         4},
+        {"a diagonal through outlines", diagonal, 8},
+    };
+    for (const thin_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const screen_image s = screen_from_art(c.art);
+        const int columns = (s.width + 1) / 2, rows = (s.height + 3) / 4;
+        const terminal_screen t =
+            run_terminal(encode_text_view(s, {{s.width, s.height}, 0, 0, columns, rows},
+                                          text_symbols::braille, true),
+                         columns, rows);
+        // The colours each cell holds, and the one it shows.
+        auto holds = [&](int column, int row, int color) {
+            for (int y = 4 * row; y < std::min(s.height, 4 * row + 4); ++y)
+                for (int x = 2 * column; x < std::min(s.width, 2 * column + 2); ++x)
+                    if (s.index[static_cast<size_t>(y) * s.width + x] == color) return true;
+            return false;
+        };
+        auto shows = [&](int column, int row, int color) {
+            return column >= 0 && row >= 0 && column < columns && row < rows &&
+                   braille_pattern(t.at(column, row).text) > 0 &&
+                   t.at(column, row).fg == packed(four_colors[static_cast<size_t>(color)]);
+        };
+        int line_cells = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                line_cells += shows(column, row, 1);
+                int shown = 0;
+                for (int color = 1; color < 4; ++color) {
+                    if (shows(column, row, color)) {
+                        EXPECT_TRUE(holds(column, row, color)) << column << "," << row;
+                        shown = color;
+                    }
+                }
+                for (int color = 1; color < 3; ++color) {
+                    if (!holds(column, row, color)) continue;
+                    bool near = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            near = near || shows(column + dx, row + dy, color);
+                    EXPECT_TRUE(near) << "colour " << color << " gone from around " << column << ","
+                                      << row << " (shows " << shown << ")";
+                }
+            }
+        EXPECT_GE(line_cells, c.line_cells_at_least);
+    }
+}
+
 TEST(half_blocks, each_cell_shows_two_pixels_in_true_colour) {
     for (const auto& c : picture_cases) {
         if (c.width > 200) continue;

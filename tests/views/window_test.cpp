@@ -150,9 +150,11 @@ std::vector<rgb> expected_window(int screen_width, int scale, int width, int hei
     return out;
 }
 
-// The window's pixels expected for the busy screen shrunk to fit into
-// width x height: the largest picture at 16:10 that fits, centred.
-std::vector<rgb> shrunk_window(int screen_width, int width, int height) {
+// The window's pixels expected for the busy screen fitted into width x
+// height: the largest picture at 16:10 that fits, centred, each of its
+// pixels the screen pixel under its centre where enlarged, the highest of
+// those it stands for where shrunk.
+std::vector<rgb> fitted_window(int screen_width, int width, int height) {
     const platform::screen_image s = busy_screen(screen_width);
     const int w = std::min(width, height * 16 / 10), h = std::min(height, width * 10 / 16);
     const int left = (width - w) / 2, top = (height - h) / 2;
@@ -251,13 +253,16 @@ TEST_F(window_view, reset_for_test_closes_the_window) {
     EXPECT_NE(finish().find("reset\n"), std::string::npos);
 }
 
-TEST_F(window_view, resizing_redraws_centred_at_the_largest_whole_scale) {
+TEST_F(window_view, resizing_redraws_the_screen_filling_the_window) {
+    // At the screen's proportions, as large as the window holds: each
+    // screen pixel a block of whole window pixels (3 or 4 across at 3.125
+    // times), the same blocks at a whole scale.
     struct resize_case {
-        int width, height, scale;  // scale 0: shrunk
+        int width, height, scale;  // scale 0: not a whole scale
     };
     constexpr resize_case cases[] = {
-        {1000, 700, 3},   // 960 x 600 with a border of 20 and 50
-        {700, 1000, 2},   // 640 x 400 across, centred down
+        {1000, 700, 0},   // 1000 x 625, a border of 37 and 38 above and below
+        {700, 1000, 0},   // 700 x 437 across, centred down
         {1280, 1024, 4},  // the whole desktop: 1280 x 800
         {320, 200, 1},    // just the screen
         {300, 150, 0},    // smaller than the screen: shrunk to 240 x 150, all of it
@@ -272,7 +277,7 @@ TEST_F(window_view, resizing_redraws_centred_at_the_largest_whole_scale) {
         const window_pixels got =
             wait_for_pixels(display_, w,
                             c.scale > 0 ? expected_window(320, c.scale, c.width, c.height)
-                                        : shrunk_window(320, c.width, c.height),
+                                        : fitted_window(320, c.width, c.height),
                             c.width, c.height);
         EXPECT_EQ(got.wrong, 0) << "first wrong pixel at " << got.first_wrong_x << ","
                                 << got.first_wrong_y;
@@ -281,18 +286,21 @@ TEST_F(window_view, resizing_redraws_centred_at_the_largest_whole_scale) {
     EXPECT_NE(finish().find("key 120\n"), std::string::npos);
 }
 
-TEST_F(window_view, a_window_smaller_than_the_640_screen_shows_all_of_it_shrunk) {
+TEST_F(window_view, the_640_screen_fills_a_window_of_any_size) {
     // 640 x 400 on display: 500 x 300 shows 480 x 300 of it, 400 x 400
-    // shows 400 x 250, each with every one-pixel line.
+    // shows 400 x 250, each with every one-pixel line; 1279 x 799 shows
+    // 1278 x 799, each screen pixel 2 window pixels across but for one
+    // column of 1, and 3 or 4 down.
     start(6);
     const x_window w = wait_for_window(display_, "KURVO");
     ASSERT_NE(w, 0u);
     wait_for_pixels(display_, w, expected_window(640, 1, 640, 400), 640, 400);
-    for (const auto& [width, height] : {std::pair{500, 300}, std::pair{400, 400}}) {
+    for (const auto& [width, height] :
+         {std::pair{500, 300}, std::pair{400, 400}, std::pair{1279, 799}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         resize_window(display_, w, width, height);
         const window_pixels got =
-            wait_for_pixels(display_, w, shrunk_window(640, width, height), width, height);
+            wait_for_pixels(display_, w, fitted_window(640, width, height), width, height);
         EXPECT_EQ(got.wrong, 0) << "first wrong pixel at " << got.first_wrong_x << ","
                                 << got.first_wrong_y;
     }
