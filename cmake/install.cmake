@@ -14,6 +14,24 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# What the program's install holds on every system: the examples' data, and
+# the pictures the README and the examples' README show.
+set(kurvo_example_data
+  examples/README.md
+  examples/damped.dat
+  examples/monthly_temperature.dat
+  examples/planets.dat
+  examples/porous_flow.dat
+)
+set(kurvo_readme_pictures
+  docs/wireframe.svg
+  docs/chart.svg
+  docs/damped.svg
+  docs/porous_flow.svg
+  docs/planets.svg
+  docs/monthly_temperature.svg
+)
+
 # ------------------------------------------------------------------ Windows
 
 # On Windows the program goes alone, in one folder (the zip of
@@ -25,22 +43,8 @@ if(WIN32)
   install(TARGETS kurvo RUNTIME DESTINATION . COMPONENT program)
   install(FILES README.md DESTINATION . COMPONENT program)
   install(FILES packaging/debian/copyright DESTINATION . RENAME copyright.txt COMPONENT program)
-  install(FILES
-    examples/README.md
-    examples/damped.dat
-    examples/monthly_temperature.dat
-    examples/planets.dat
-    examples/porous_flow.dat
-    DESTINATION examples COMPONENT program)
-  install(FILES
-    docs/damped.svg
-    docs/damped_print.pdf
-    docs/porous_flow.svg
-    docs/planets.svg
-    docs/monthly_temperature.svg
-    docs/wireframe.svg
-    docs/chart.svg
-    DESTINATION docs COMPONENT program)
+  install(FILES ${kurvo_example_data} DESTINATION examples COMPONENT program)
+  install(FILES ${kurvo_readme_pictures} docs/damped_print.pdf DESTINATION docs COMPONENT program)
   return()
 endif()
 
@@ -68,20 +72,11 @@ install(FILES
   README.md
   docs/package.md
   docs/first_picture.svg
-  docs/wireframe.svg
-  docs/chart.svg
-  docs/damped.svg
-  docs/porous_flow.svg
-  docs/planets.svg
-  docs/monthly_temperature.svg
+  ${kurvo_readme_pictures}
   packaging/debian/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES
-  examples/README.md
-  examples/damped.dat
-  examples/monthly_temperature.dat
-  examples/planets.dat
-  examples/porous_flow.dat
+  ${kurvo_example_data}
   examples/CMakeLists.txt
   examples/first_picture.cpp
   examples/wireframe.cpp
