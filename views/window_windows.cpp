@@ -69,8 +69,8 @@ std::string last_error_text() {
     return out.empty() ? "the system gave no window" : out;
 }
 
-// The picture fitted into the client area, drawn 1:1 (the fitting has
-// scaled it by a whole factor or shrunk it).
+// The picture fitted into the client area (draw_to_fit: each screen pixel a
+// block of whole window pixels, or the screen shrunk), drawn 1:1.
 void paint(HDC dc) {
     RECT client{};
     ::GetClientRect(win.window, &client);
