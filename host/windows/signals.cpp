@@ -1,7 +1,9 @@
 // Every way out on Windows: the console's control handler for Ctrl-C,
-// Ctrl-Break, the console window closed, the user logging off and the
-// system shutting down; the terminal restorers; and the exit hook for an
-// exit from inside a library.
+// Ctrl-Break and the console window closed (and for the user logging off
+// and the system shutting down, which the system tells only a console
+// program that has loaded no window library; kurvo.exe is ended then, its
+// new files going with it as they are delete-pending); the terminal
+// restorers; and the exit hook for an exit from inside a library.
 #include "host/signals.h"
 
 #include <cstdlib>
