@@ -174,22 +174,13 @@ bool open_window(int16_t mode, bool report) {
         class_registered = true;
     }
 
-    // The screen of the mode about to be shown, blank until the first wait.
-    const platform::mode_facts& facts = platform::facts_of(mode);
-    screen_image blank;
-    blank.width = facts.width;
-    blank.height = facts.height;
-    blank.colors = facts.colors;
-    blank.index.assign(static_cast<size_t>(blank.width) * blank.height, 0);
-
-    // The largest whole scale (at most 4) that fits three quarters of the
-    // desktop's work area.
+    // The screen of the mode about to be shown, blank until the first wait,
+    // in a window sized for the desktop's work area.
+    screen_image blank = blank_screen(mode);
     RECT desk{0, 0, 1024, 768};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desk, 0);
-    const size2 d = display_size(blank);
-    const int scale = std::min(4, whole_scale_to_fit(blank, (desk.right - desk.left) * 3 / 4,
-                                                     (desk.bottom - desk.top) * 3 / 4));
-    RECT frame{0, 0, d.width * scale, d.height * scale};
+    const size2 size = opening_window_size(blank, desk.right - desk.left, desk.bottom - desk.top);
+    RECT frame{0, 0, size.width, size.height};
     constexpr DWORD style = WS_OVERLAPPEDWINDOW;
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
     win.shown = std::move(blank);
