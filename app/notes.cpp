@@ -479,7 +479,7 @@ void note_styles_full(char** after) { notes.after_full_styles = after; }
 
 void note_open_failure(const char* name, int error) {
     host::write_note(
-        host::formatted(open_failure_text, host::shown(name).c_str(), std::strerror(error)));
+        host::formatted(open_failure_text, host::shown(name).c_str(), host::error_text(error)));
     if (std::strcmp(name, "help") == 0) host::write_note(help_hint);
 }
 

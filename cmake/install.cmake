@@ -9,9 +9,44 @@
 #
 # The Debian packages (cmake/packages.cmake) are made of these components,
 # with the files Debian asks for besides (packaging/debian/). A port adds
-# its own parts beside these rules, in a section of its own.
+# its own parts beside these rules, in a section of its own (Windows: the
+# first below).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+# What the program's install holds on every system: the examples' data, and
+# the pictures the README and the examples' README show.
+set(kurvo_example_data
+  examples/README.md
+  examples/damped.dat
+  examples/monthly_temperature.dat
+  examples/planets.dat
+  examples/porous_flow.dat
+)
+set(kurvo_readme_pictures
+  docs/wireframe.svg
+  docs/chart.svg
+  docs/damped.svg
+  docs/porous_flow.svg
+  docs/planets.svg
+  docs/monthly_temperature.svg
+)
+
+# ------------------------------------------------------------------ Windows
+
+# On Windows the program goes alone, in one folder (the zip of
+# cmake/packages.cmake), as command-line tools ship there: kurvo.exe at its
+# top beside the README and the copyright, the examples' data in examples/
+# and the pictures the two READMEs show in docs/, where their links find
+# them. The library and the man page are for the systems it is built on.
+if(WIN32)
+  install(TARGETS kurvo RUNTIME DESTINATION . COMPONENT program)
+  install(FILES README.md DESTINATION . COMPONENT program)
+  install(FILES packaging/debian/copyright DESTINATION . RENAME copyright.txt COMPONENT program)
+  install(FILES ${kurvo_example_data} DESTINATION examples COMPONENT program)
+  install(FILES ${kurvo_readme_pictures} docs/damped_print.pdf DESTINATION docs COMPONENT program)
+  return()
+endif()
 
 # ------------------------------------------------------------------ program
 
@@ -37,20 +72,11 @@ install(FILES
   README.md
   docs/package.md
   docs/first_picture.svg
-  docs/wireframe.svg
-  docs/chart.svg
-  docs/damped.svg
-  docs/porous_flow.svg
-  docs/planets.svg
-  docs/monthly_temperature.svg
+  ${kurvo_readme_pictures}
   packaging/debian/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES
-  examples/README.md
-  examples/damped.dat
-  examples/monthly_temperature.dat
-  examples/planets.dat
-  examples/porous_flow.dat
+  ${kurvo_example_data}
   examples/CMakeLists.txt
   examples/first_picture.cpp
   examples/wireframe.cpp

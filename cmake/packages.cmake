@@ -8,7 +8,28 @@
 # the files Debian asks of every package (packaging/debian/: the copyright
 # and the changelog), installed for the packages only, not by
 # `cmake --install` (components *_debian, excluded from a whole install).
+#   cpack -G ZIP   kurvo-<version>-windows-x86_64.zip  on Windows, the one
+#                  folder of that name that the install makes there
+#
 # A port adds its generators in a section of its own below.
+# ------------------------------------------------------------------ Windows
+
+# The zip that packaging/build-windows-zip makes: everything the install
+# puts in place (cmake/install.cmake), in one folder named as the zip is.
+if(WIN32)
+  set(CPACK_PACKAGE_NAME kurvo)
+  set(CPACK_PACKAGE_VENDOR "The KURVO authors")
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGE_FILE_NAME kurvo-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+  include(CPack)
+  return()
+endif()
+
 set(KURVO_PACKAGE_MAINTAINER "KURVO maintainers <maintainers@kurvo.invalid>"
     CACHE STRING "The Maintainer field of the Debian packages")
 set(kurvo_debian_revision 1)

@@ -30,13 +30,28 @@ std::string shown(std::string_view word);
 // A setting's value as a message shows it: its first 200 bytes, shown.
 std::string shown_value(std::string_view value);
 
+// The reason an errno value stands for, in the words every build of the
+// program uses ("No such file or directory"), whatever the system's own
+// library would say.
+const char* error_text(int error);
+
+// The formats the compiler checks them against: those of the C library's
+// printf, which on mingw-w64 is its own C99 one (gnu_printf), not the old
+// system library's that the compiler assumes there.
+#ifdef __MINGW_PRINTF_FORMAT
+#define KURVO_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define KURVO_PRINTF_FORMAT printf
+#endif
+
 // The arguments formatted by format as printf does, into a string of any
 // length; empty when the format cannot be carried out. The format is one of
 // the system's own texts, never user-supplied text.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) __attribute__((format(KURVO_PRINTF_FORMAT, 1, 2)));
 // The same with the arguments as a va_list, as vsnprintf takes them; the
 // caller ends the list.
-std::string vformatted(const char* format, std::va_list args) __attribute__((format(printf, 1, 0)));
+std::string vformatted(const char* format, std::va_list args)
+    __attribute__((format(KURVO_PRINTF_FORMAT, 1, 0)));
 
 namespace testing {
 

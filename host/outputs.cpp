@@ -39,7 +39,7 @@ void finish(std::size_t slot) {
     if (failure.problem != nullptr)
         report_failure(slot, failure.problem);
     else if (failure.error != 0)
-        report_failure(slot, std::strerror(failure.error));
+        report_failure(slot, error_text(failure.error));
 }
 
 // The output is not written at all: what is open of it goes, unchanged.

@@ -35,7 +35,7 @@ void stop_output(int error) {
     if (error == EPIPE) return;
     record.output_write_failed = true;
     std::string message = "kurvo: cannot write standard output: ";
-    message += std::strerror(error);
+    message += error_text(error);
     message += '\n';
     write_error(message);
 }

@@ -29,6 +29,22 @@ namespace host {
 // order.
 std::span<const char* const> environment();
 
+// The value of the environment variable name as UTF-8 text; nullptr when it
+// is not set. (getenv may give another encoding where the system keeps the
+// environment in UTF-16.)
+const char* environment_variable(const char* name);
+
+// The program's arguments, argv[0] first, as UTF-8 texts the way the user
+// typed them: argc and argv as main has them where the system hands the
+// program its arguments in UTF-8, read again from the system where it
+// hands them over in another encoding. The texts last as long as the
+// process.
+struct program_arguments {
+    int count;
+    char** words;
+};
+program_arguments arguments(int argc, char** argv);
+
 // The start of a run from the process: descriptors 0, 1 and 2 that arrived
 // closed are opened on the null device (so that no file the program opens
 // takes their numbers); the signals that end the program are handled

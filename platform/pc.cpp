@@ -298,7 +298,7 @@ void power_on(bool under_test) {
 }
 
 const char* setting(const char* name) {
-    const char* value = std::getenv(name);
+    const char* value = host::environment_variable(name);
     return (value != nullptr && value[0] != '\0') ? value : nullptr;
 }
 
@@ -573,7 +573,7 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
         host::start_process();
         const std::span<const char* const> entries = host::environment();
         machine.environment = build_environment_block(entries.data(), entries.size());
-        const char* notes = std::getenv("KURVO_NOTES");
+        const char* notes = host::environment_variable("KURVO_NOTES");
         host::set_notes_on(notes == nullptr || std::string_view(notes) != "off");
         read_word_settings();
         machine.console_on_terminal = host::is_terminal(host::standard_output());
@@ -581,7 +581,8 @@ int run_program(int argc, char** argv, void (*entry)(int argc, char** argv), con
         ask_for_outputs();
         reset_files(true);
         attach_view(shown_on);
-        entry(argc, argv);
+        const host::program_arguments words = host::arguments(argc, argv);
+        entry(words.count, words.words);
     } catch (const program_exit& end) {
         status = end.status;
     } catch (const std::bad_alloc&) {

@@ -26,6 +26,22 @@ int whole_scale_to_fit(const screen_image& screen, int width, int height) {
     return std::max(1, std::min(width / d.width, height / d.height));
 }
 
+screen_image blank_screen(int16_t mode) {
+    const platform::mode_facts& facts = platform::facts_of(mode);
+    screen_image blank;
+    blank.width = facts.width;
+    blank.height = facts.height;
+    blank.colors = facts.colors;
+    blank.index.assign(static_cast<size_t>(blank.width) * blank.height, 0);
+    return blank;
+}
+
+size2 opening_window_size(const screen_image& screen, int width, int height) {
+    const size2 d = display_size(screen);
+    const int scale = std::min(4, whole_scale_to_fit(screen, width * 3 / 4, height * 3 / 4));
+    return {d.width * scale, d.height * scale};
+}
+
 size2 fit_to_grid(const screen_image& screen, int width, int height, int cell_width,
                   int cell_height) {
     const size2 d = display_size(screen);

@@ -48,6 +48,15 @@ struct cell_pixels {
 // into width x height; at least 1.
 int whole_scale_to_fit(const platform::screen_image& screen, int width, int height);
 
+// The screen of a mode, all of it colour 0: what a window shows before the
+// first wait.
+platform::screen_image blank_screen(int16_t mode);
+
+// The size a window opens at: the screen at display size, at the largest
+// whole scale (at most 4) that fits three quarters of a desktop area of
+// width x height.
+size2 opening_window_size(const platform::screen_image& screen, int width, int height);
+
 // The largest picture at the device's proportions that fits into a grid of
 // width x height cells, each cell cell_width by cell_height in any unit (a
 // terminal's pixels: 1 by 1; the dots of its character cells, across by

@@ -229,23 +229,15 @@ bool open_window(int16_t mode, bool report) {
         return false;
     }
 
-    // The screen of the mode about to be shown, blank until the first wait.
-    const platform::mode_facts& facts = platform::facts_of(mode);
-    screen_image blank;
-    blank.width = facts.width;
-    blank.height = facts.height;
-    blank.colors = facts.colors;
-    blank.index.assign(static_cast<size_t>(blank.width) * blank.height, 0);
-
-    // The largest whole scale (at most 4) that fits three quarters of the
-    // desktop.
+    // The screen of the mode about to be shown, blank until the first wait,
+    // in a window sized for the desktop's usable area.
+    screen_image blank = blank_screen(mode);
     SDL_Rect desk{0, 0, 1024, 768};
     sdl.get_usable_bounds(0, &desk);
-    const size2 d = display_size(blank);
-    const int scale = std::min(4, whole_scale_to_fit(blank, desk.w * 3 / 4, desk.h * 3 / 4));
+    const size2 size = opening_window_size(blank, desk.w, desk.h);
     win.window =
-        sdl.create_window("KURVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width * scale,
-                          d.height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        sdl.create_window("KURVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                          size.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (win.window == nullptr) {
         report_failure(report, sdl_error());
         return false;

@@ -1,11 +1,15 @@
-// The process as it arrives: its environment and its standard descriptors.
+// The process as it arrives: its environment, its arguments and its standard
+// descriptors; the system's words for an errno value.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/internal.h"
+#include "host/messages.h"
 #include "host/process.h"
 
 extern char** environ;
@@ -17,6 +21,14 @@ std::span<const char* const> environment() {
     while (environ != nullptr && environ[count] != nullptr) ++count;
     return {environ, count};
 }
+
+const char* environment_variable(const char* name) { return std::getenv(name); }
+
+// The system hands the arguments over as the shell split them, in the
+// encoding the user typed them in.
+program_arguments arguments(int argc, char** argv) { return {argc, argv}; }
+
+const char* error_text(int error) { return std::strerror(error); }
 
 void body::open_standard_descriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -450,6 +450,11 @@ void expect_only_notes(const std::string& err) {
 
 TEST_P(bad_input, ends_soundly) {
     const bad_input_case& c = GetParam();
+    std::size_t command_line = 0;
+    for (const std::string& arg : c.args) command_line += arg.size() + 1;
+    if (command_line > 32000) {
+        SKIP_FOR_WINDOWS_PROGRAM("a command line there holds at most 32767 characters");
+    }
     const std::string dir = scratch_dir();
     std::string data_path = dir + "/" + c.file_name;
 
@@ -529,6 +534,7 @@ INSTANTIATE_TEST_SUITE_P(all, bad_input, testing::ValuesIn(bad_input_cases()),
 // transcript's included. (AddressSanitizer's quarantine of freed blocks is
 // held small, so that its bookkeeping does not count as the program's.)
 TEST(console_volume, a_default_label_at_every_point_keeps_memory_bounded) {
+    SKIP_FOR_WINDOWS_PROGRAM("the memory measured would be wine's");
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", points(1000));
     run_options options;

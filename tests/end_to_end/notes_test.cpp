@@ -573,7 +573,13 @@ TEST_P(notes, say_what_the_input_became_and_change_nothing_else) {
     const run_outputs quiet = run_with_notes(options, dir, false);
     ASSERT_FALSE(noted.result.timed_out);
     ASSERT_FALSE(quiet.result.timed_out);
-    EXPECT_EQ(noted.result.err, placed(c.notes));
+    // A control character makes a name no file can have on Windows.
+    const bool invalid_there = end_to_end::windows_program() && c.args.size() == 1 &&
+                               c.args[0].find('\x1b') != std::string::npos;
+    EXPECT_EQ(noted.result.err,
+              invalid_there ? end_to_end::replace_all(placed(c.notes), "No such file or directory",
+                                                      "Invalid argument")
+                            : placed(c.notes));
     EXPECT_EQ(quiet.result.err, "");
     expect_same_but_the_notes(noted, quiet);
 }

@@ -48,6 +48,7 @@ std::string labelled_points() {
 
 TEST(out_of_memory, every_run_finishes_or_says_so_and_keeps_the_old_files) {
     if (sanitized) GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+    SKIP_FOR_WINDOWS_PROGRAM("no address-space limit there: wine maps its own");
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", labelled_points());
     const std::string old_snapshot = "the old picture\n";

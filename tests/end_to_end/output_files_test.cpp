@@ -200,6 +200,9 @@ class output_file : public testing::TestWithParam<failure_param> {};
 
 TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
     const auto& [c, failing] = GetParam();
+    if (c.path == broken_path::over_size_limit || c.path == broken_path::link_over_size_limit) {
+        SKIP_FOR_WINDOWS_PROGRAM("no file-size limit there");
+    }
     const std::string dir = scratch_dir();
     const std::string out = dir + "/out";
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
@@ -222,7 +225,9 @@ TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
         // A folder anyone may write: a new file could replace the old one,
         // which a user who may not write the file must not do.
         write_file(path, "keep\n");
-        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        // kurvo.exe runs as the test's own user: the file read-only to its
+        // owner too, as Windows' read-only attribute makes it.
+        ASSERT_EQ(chmod(path.c_str(), end_to_end::windows_program() ? 0444 : 0644), 0);
         ASSERT_EQ(chmod(out.c_str(), 0777), 0);
         unprivileged = true;
         break;
@@ -722,7 +727,11 @@ TEST(output_into_pipe, a_pipe_with_a_reader_receives_the_content) {
 // the other output go on. Devices are no such file: /dev/null may take both.
 // A link of the test's own, dir/name, to the program's standard stream fd:
 // what /dev/stdout and /dev/stderr are, without naming the machine's.
-std::string stream_link(const std::string& dir, const char* name, int fd) {
+// For kurvo.exe, which has no /proc, the file behind the stream is named
+// itself (file).
+std::string stream_link(const std::string& dir, const char* name, int fd,
+                        const std::string& file = "") {
+    if (end_to_end::windows_program()) return file;
     const std::string link = dir + "/" + name;
     EXPECT_EQ(symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
     return link;
@@ -777,7 +786,7 @@ const refusal_case refusal_cases[] = {
      [](const std::string& dir, run_options& o) {
          write_file(dir + "/log", "keep\n");
          o.stdout_file = dir + "/log";
-         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1, dir + "/log")));
      },
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard output; nothing written\n",
@@ -796,7 +805,7 @@ const refusal_case refusal_cases[] = {
      [](const std::string& dir, run_options& o) {
          write_file(dir + "/log", "");
          o.stderr_file = dir + "/log";
-         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2)));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stderr", 2, dir + "/log")));
      },
      1,
      "kurvo: KURVO_SNAPSHOT is the file behind standard error; nothing written\n",
@@ -920,7 +929,7 @@ const refusal_case refusal_cases[] = {
     {"snapshot_is_the_null_device_behind_standard_output",
      [](const std::string& dir, run_options& o) {
          o.stdout_file = "/dev/null";
-         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1)));
+         o.env.push_back(setting(snapshot, stream_link(dir, "stdout", 1, "/dev/null")));
      },
      0,
      "",
@@ -933,6 +942,14 @@ class output_refused : public testing::TestWithParam<refusal_case> {};
 
 TEST_P(output_refused, when_it_is_an_input_a_standard_stream_or_the_other_output) {
     const refusal_case& c = GetParam();
+    const std::string_view name = c.name;
+    if (name.find("link") != std::string_view::npos) {
+        SKIP_FOR_WINDOWS_PROGRAM("the file a link to nothing names is made on POSIX systems only");
+    }
+    if (name.find("pipe") != std::string_view::npos ||
+        name.find("socket") != std::string_view::npos) {
+        SKIP_FOR_WINDOWS_PROGRAM("a POSIX pipe or socket has no name kurvo.exe can open there");
+    }
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", data_points);
     run_options options = options_for(dir + "/data.txt", {});
@@ -1016,6 +1033,7 @@ TEST(standard_output, a_broken_standard_output_never_costs_the_picture) {
 // banner would be written into it twice, with standard error closed the
 // program's own messages would land in it.
 TEST(standard_streams, closed_standard_descriptors_take_no_output_file) {
+    SKIP_FOR_WINDOWS_PROGRAM("a program there has standard handles, not descriptors 0 to 2");
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", data_points);
     // A snapshot that fails, for a message on standard error.
@@ -1066,6 +1084,7 @@ using signal_param = std::tuple<int, moment>;
 class ending_signal : public testing::TestWithParam<signal_param> {};
 
 TEST_P(ending_signal, leaves_no_temporary_file_and_no_file_half_written) {
+    SKIP_FOR_WINDOWS_PROGRAM("no POSIX signals there; tests/windows/run sends Ctrl-C");
     const auto [signal_number, when] = GetParam();
     const std::string dir = scratch_dir();
     run_options options = options_for(dir + "/data.txt", {setting(snapshot, dir + "/p.png"),
@@ -1123,6 +1142,7 @@ TEST_P(ending_signal, leaves_no_temporary_file_and_no_file_half_written) {
 // Outputs named by links to files not there yet: the files are made as the
 // run starts, and a signal that ends it removes them again; the links stay.
 TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
+    SKIP_FOR_WINDOWS_PROGRAM("no POSIX signals there; tests/windows/run sends Ctrl-C");
     for (int signal_number : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(support::signal_name(signal_number));
         const std::string dir = scratch_dir();
@@ -1157,6 +1177,7 @@ INSTANTIATE_TEST_SUITE_P(all, ending_signal,
 // the interrupt a background job ignores) does not end it: the run goes on
 // and writes its files.
 TEST(ignored_signal, sent_while_the_data_are_read_ends_nothing) {
+    SKIP_FOR_WINDOWS_PROGRAM("no POSIX signals there");
     for (int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGRTMIN}) {
         SCOPED_TRACE(support::signal_name(signal_number));
         const std::string dir = scratch_dir();

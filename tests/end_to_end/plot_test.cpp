@@ -288,7 +288,9 @@ TEST(plot, a_utf8_title_is_drawn_with_the_code_pages_glyphs) {
     const charset_case cases[] = {
         {{"KURVO_CHARSET=utf-8"}, glyphs},
         {{"LANG=de_DE.UTF-8"}, glyphs},
-        {{}, title},
+        // kurvo.exe runs in the UTF-8 locale wine needs for its arguments
+        // (tests/windows/run-exe).
+        {{}, end_to_end::windows_program() ? glyphs : title},
         {{"LANG=C.UTF-8", "KURVO_CHARSET=cp437"}, title},
     };
     for (const auto& m : modes) {

@@ -102,8 +102,15 @@ run_result run_kurvo(const run_options& options) {
         throw std::runtime_error("pipe failed");
 
     std::vector<std::string> args{options.program.empty() ? KURVO_BINARY : options.program};
-    args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env = options.env;
+    if (windows_program()) {
+        args = {std::string(KURVO_SOURCE_DIR) + "/tests/windows/run-exe",
+                std::getenv("KURVO_TEST_WINDOWS_EXE")};
+        for (const char* name : {"KURVO_WINE_HOME", "PATH"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+    }
+    args.insert(args.end(), options.args.begin(), options.args.end());
     bool display_given = false;
     for (const auto& e : env)
         if (e.rfind("KURVO_DISPLAY=", 0) == 0) display_given = true;
@@ -133,7 +140,9 @@ run_result run_kurvo(const run_options& options) {
             dup2(in_pipe[0], 0);
         }
         if (!options.stdin_file.empty()) open_as(options.stdin_file, 0, false);
-        if (options.address_space_limit > 0) {
+        // wine maps its whole address range at the start: kurvo.exe runs
+        // without the limit.
+        if (options.address_space_limit > 0 && !windows_program()) {
             const rlimit limit{options.address_space_limit, options.address_space_limit};
             setrlimit(RLIMIT_AS, &limit);
         }
@@ -176,6 +185,9 @@ run_result run_kurvo(const run_options& options) {
     signal(SIGPIPE, SIG_IGN);
 
     run_result result;
+    // A program under wine can wait seconds for wine's server on a busy
+    // machine: the hang detector allows it three times as long.
+    const double time_limit = windows_program() ? 3 * options.time_limit : options.time_limit;
     size_t written = 0;
     const std::string& input = options.stdin_data;
     if (options.stdin_closed || input.empty()) {
@@ -196,7 +208,7 @@ run_result run_kurvo(const run_options& options) {
         while (out_open || err_open) {
             double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (elapsed > options.time_limit) {
+            if (elapsed > time_limit) {
                 kill(pid, SIGKILL);
                 result.timed_out = true;
                 break;
@@ -250,6 +262,11 @@ run_result run_kurvo(const run_options& options) {
     else if (WIFSIGNALED(wstatus))
         result.status = 128 + WTERMSIG(wstatus);
     return result;
+}
+
+bool windows_program() {
+    const char* exe = std::getenv("KURVO_TEST_WINDOWS_EXE");
+    return exe != nullptr && *exe != '\0';
 }
 
 run_outputs run_with_notes(const run_options& options, const std::string& dir, bool notes) {

@@ -78,6 +78,17 @@ constexpr int unprivileged_cannot_run = 125;
 
 run_result run_kurvo(const run_options& options);
 
+// The program under test is kurvo.exe run under wine (tests/windows/run-exe
+// runs it, in the wine home KURVO_WINE_HOME): KURVO_TEST_WINDOWS_EXE names
+// it. Its standard streams, files and messages are those of the program
+// built here; what only a POSIX system has (signals, resource limits,
+// descriptors, links, /dev) is not tested through it.
+bool windows_program();
+
+// Skips the test when the program under test is kurvo.exe, saying why.
+#define SKIP_FOR_WINDOWS_PROGRAM(why) \
+    if (::end_to_end::windows_program()) GTEST_SKIP() << "kurvo.exe: " << (why)
+
 // What a run left: its result, and the snapshot and transcript it wrote
 // ("" when none).
 struct run_outputs {

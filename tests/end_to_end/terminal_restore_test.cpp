@@ -181,6 +181,7 @@ void PrintTo(const stop_case& c, std::ostream* os) { *os << c.name; }
 class terminal_stop : public testing::TestWithParam<stop_case> {};
 
 TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it_again) {
+    SKIP_FOR_WINDOWS_PROGRAM("a console program is not stopped and continued by job control");
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     const stop_case& c = GetParam();
     const bool job_control = c.how != continued::in_the_foreground;

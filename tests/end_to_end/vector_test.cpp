@@ -529,9 +529,13 @@ TEST(vector_snapshot, is_written_through_the_trusted_output_path) {
         options.stdin_data = points;
         options.env = {"KURVO_SNAPSHOT=" + path};
         EXPECT_EQ(end_to_end::run_kurvo(options).status, 0);
+        // kurvo.exe keeps what Windows has of a file instead, its attributes
+        // and security (tested with the Windows body).
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        if (!end_to_end::windows_program()) {
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
         EXPECT_GT(end_to_end::read_file(path).size(), 1000u);
         EXPECT_EQ(names_in(dir), std::vector<std::string>{std::string("plot") + ending});
 
@@ -553,6 +557,7 @@ TEST(vector_snapshot, is_written_through_the_trusted_output_path) {
                   "kurvo: KURVO_SNAPSHOT is the data file " + data + "; nothing written\n");
         EXPECT_EQ(end_to_end::read_file(data), points);
 
+        if (end_to_end::windows_program()) continue;  // no POSIX signals there
         const std::string signalled = dir + "/signalled";
         ASSERT_EQ(::mkdir(signalled.c_str(), 0755), 0);
         options.args.clear();

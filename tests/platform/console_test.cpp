@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -307,7 +308,35 @@ TEST_F(console, what_follows_is_seen_without_taking_it) {
 }
 
 // A pipe whose writer has written nothing more yet is not waited for: what
-// follows is unknown, and what comes later is still read.
+// follows is unknown, and what comes later is still read. (On Windows a
+// named pipe, which a data file's name can name.)
+#ifdef _WIN32
+TEST_F(console, a_pipe_with_nothing_more_yet_is_not_waited_for) {
+    const std::string path =
+        "\\\\.\\pipe\\kurvo-console-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE writer =
+        ::CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
+                           65536, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    platform::stream* s = platform::open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    auto write = [&](const char* bytes) {
+        DWORD n = 0;
+        const auto size = static_cast<DWORD>(std::strlen(bytes));
+        return ::WriteFile(writer, bytes, size, &n, nullptr) && n == size;
+    };
+    ASSERT_TRUE(write("1 2\n\n"));
+    char line[200];
+    ASSERT_EQ(platform::read_line(s, line, sizeof line), 4);
+    EXPECT_EQ(platform::look_ahead(s), platform::input_ahead::unknown);
+    ASSERT_TRUE(write("3 4\n"));
+    EXPECT_EQ(platform::look_ahead(s), platform::input_ahead::data);
+    ::CloseHandle(writer);
+    std::string rest;
+    while (platform::read_line(s, line, sizeof line) >= 0) rest += line;
+    EXPECT_EQ(rest, "\n3 4\n");
+}
+#else
 TEST_F(console, a_pipe_with_nothing_more_yet_is_not_waited_for) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -326,6 +355,8 @@ TEST_F(console, a_pipe_with_nothing_more_yet_is_not_waited_for) {
     EXPECT_EQ(rest, "\n3 4\n");
     ::close(ends[0]);
 }
+
+#endif
 
 TEST_F(console, read_char_drops_carriage_returns_and_stops_at_ctrl_z) {
     platform::testing::set_standard_input(
@@ -347,13 +378,16 @@ TEST_F(console, files_that_cannot_be_opened) {
     EXPECT_EQ(platform::open_file(nullptr), nullptr);
     EXPECT_EQ(platform::open_file("/dev/con"), nullptr) << "no terminal after reset";
     EXPECT_EQ(platform::last_open_error(), ENXIO);
-    // Root reads a file whatever its permissions.
+    // Root reads a file whatever its permissions; on Windows no mode bit
+    // keeps a file's owner from reading it.
+#ifndef _WIN32
     if (::geteuid() != 0) {
         const std::string path = make_file("1 2\n");
         ASSERT_EQ(::chmod(path.c_str(), 0), 0);
         EXPECT_EQ(platform::open_file(path.c_str()), nullptr);
         EXPECT_EQ(platform::last_open_error(), EACCES);
     }
+#endif
 }
 
 TEST_F(console, notes_under_test_are_kept_apart_from_the_console) {

@@ -218,6 +218,14 @@ TEST_F(snapshot_output, print_palette_is_for_white_paper) {
     }
 }
 
+// A long setting's value: 100000 bytes, or on Windows about its limit of
+// 32767 characters.
+#ifdef _WIN32
+constexpr std::size_t long_value = 32000;
+#else
+constexpr std::size_t long_value = 100000;
+#endif
+
 // A value the setting does not know is named on standard error and the
 // default taken; the run goes on and succeeds.
 TEST_F(snapshot_output, unknown_snapshot_setting_values_are_reported_and_the_default_used) {
@@ -239,7 +247,7 @@ TEST_F(snapshot_output, unknown_snapshot_setting_values_are_reported_and_the_def
         {"KURVO_SNAPSHOT_PALETTE", "paper",
          "kurvo: unknown KURVO_SNAPSHOT_PALETTE value 'paper'; using screen\n"},
         // A long value is shown as far as its 200th byte.
-        {"KURVO_SNAPSHOT_PALETTE", std::string(100000, 'p'),
+        {"KURVO_SNAPSHOT_PALETTE", std::string(long_value, 'p'),
          "kurvo: unknown KURVO_SNAPSHOT_PALETTE value '" + std::string(200, 'p') +
              "'; using screen\n"},
         {"KURVO_SNAPSHOT_SCALE", std::string(300, '7'),

@@ -1,6 +1,6 @@
 // PNG files read back for the tests, fuzz targets and benchmarks, with
-// libpng: one palette index a pixel (indexed pictures) and every pixel's
-// colour, so that a picture can be compared with the screen it shows.
+// libpng (or, where it is not at hand, zlib and a small reader): one palette index a pixel (indexed
+// pictures) and every pixel's colour, so that a picture can be compared with the screen it shows.
 #pragma once
 
 #include <cstdint>

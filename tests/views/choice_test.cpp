@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "views/views.h"
+#include "views/window.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ protected:
             if (const char* v = std::getenv(name)) saved_env_.push_back({name, v});
             ::unsetenv(name);
         }
+#ifdef _WIN32
+        // A console program's desktop is there without any setting: no
+        // process is headless in this sense.
+        if (views::display_server_named()) GTEST_SKIP() << "a desktop to show a window on is there";
+#endif
     }
     void TearDown() override {
         fflush(stdout);

@@ -42,6 +42,27 @@ TEST(fitting, whole_scale_is_the_largest_that_fits) {
             << c.screen_width << " in " << c.width << "x" << c.height;
 }
 
+TEST(fitting, a_window_opens_at_a_whole_scale_of_at_most_4_in_three_quarters_of_the_desktop) {
+    struct opening_case {
+        int16_t mode;
+        int desk_width, desk_height, width, height;
+    };
+    constexpr opening_case cases[] = {
+        {4, 1920, 1080, 1280, 800},  // 4 fits 1440x810
+        {6, 1920, 1080, 1280, 800},  // 640x400 display units, 2 fits
+        {5, 3840, 2160, 1280, 800},  // never above 4
+        {4, 1280, 1024, 960, 600},   // 960 across is the limit
+        {6, 800, 600, 640, 400},     // at least 1
+    };
+    for (const auto& c : cases) {
+        const screen_image blank = blank_screen(c.mode);
+        EXPECT_EQ(blank.index.size(), static_cast<size_t>(blank.width) * blank.height);
+        const size2 size = opening_window_size(blank, c.desk_width, c.desk_height);
+        EXPECT_EQ(size.width, c.width) << "mode " << c.mode << " on " << c.desk_width;
+        EXPECT_EQ(size.height, c.height) << "mode " << c.mode << " on " << c.desk_width;
+    }
+}
+
 TEST(fitting, fit_keeps_the_device_proportions) {
     // Both modes show 16:10 (320:200 square pixels, 640:400 tall ones).
     struct fit_case {

@@ -2,12 +2,14 @@
 
 #include "tests/support/frame_picture.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <tuple>
@@ -554,6 +556,8 @@ dot_cover cover_of(const screen_image& screen, const dot_picture& dots, int widt
     return c;
 }
 
+#ifndef _WIN32
+
 // ------------------------------------------------------------ programs
 
 namespace {
@@ -753,5 +757,7 @@ pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
     ::close(master);
     return result;
 }
+
+#endif
 
 }  // namespace view_test

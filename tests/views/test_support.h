@@ -4,7 +4,9 @@
 // written from the formats' definitions.
 #pragma once
 
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 #include <array>
 #include <chrono>
@@ -168,6 +170,9 @@ dot_cover cover_of(const screen_image& screen, const dot_picture& dots, int widt
 rgb xterm_color(int n);
 int packed(rgb c);
 
+// Programs and pseudo-terminals, on the POSIX host.
+#ifndef _WIN32
+
 // ------------------------------------------------------------ programs
 
 // The path of an installed program (/usr/bin, /usr/local/bin, /bin), or ""
@@ -216,5 +221,7 @@ struct pty_action {
 using pty_responder = std::function<pty_action(const std::string&)>;
 pty_result run_in_terminal(const std::function<int()>& child, pty_size size,
                            const pty_responder& respond, double time_limit_seconds = 10.0);
+
+#endif
 
 }  // namespace view_test
