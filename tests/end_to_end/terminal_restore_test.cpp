@@ -199,8 +199,11 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
                          q + "/pid' '" + KURVO_BINARY + "' " +
                          (c.help_screen ? "'?'" : q + "/data.txt'") + "\n";
     if (job_control) script += "touch " + q + "/stopped'\n";
+    // The shell goes on as soon as kurvo stops: bg waits until the test has
+    // seen the stop, which would otherwise last only as long as bash takes.
     if (c.how == continued::by_bg_then_fg)
-        script += "bg\ntouch " + q + "/backgrounded'\nwhile [ ! -e " + q +
+        script += "while [ ! -e " + q + "/seen' ]; do sleep 0.05; done\nbg\ntouch " + q +
+                  "/backgrounded'\nwhile [ ! -e " + q +
                   "/typed' ]; do sleep 0.05; done\nread -r line\necho \"read $line\"\n";
     if (job_control) script += "while [ ! -e " + q + "/go' ]; do sleep 0.05; done\nfg\n";
     script += "echo $? > " + q + "/status'\nstty -a > " + q + "/after.txt'\ntouch " + q +
@@ -246,6 +249,7 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
         EXPECT_TRUE(given_back());
     }
     if (c.how == continued::by_bg_then_fg) {
+        write_file(dir + "/seen", "");
         // Running in the background, the terminal the shell's: the line
         // typed is the shell's to read, none of it a key for kurvo.
         ASSERT_TRUE(wait_for([&] { return access((dir + "/backgrounded").c_str(), F_OK) == 0; }));
