@@ -46,12 +46,13 @@ std::string trimmed(std::string s) {
 bool have_tmux() { return shell("command -v tmux").find("tmux") != std::string::npos; }
 
 // One tmux server of its own (its own socket, no configuration file), with
-// one pane of 100 by 40 cells.
+// one pane of 100 by 40 cells. Each pane has a socket of its own, so that a
+// pane never meets the server of the one before while that server ends.
 class tmux_pane {
 public:
     explicit tmux_pane(const std::string& command)
-        : tmux_("env TERM=xterm-256color tmux -L kurvo-restore-" + std::to_string(getpid()) +
-                " -f /dev/null ") {
+        : tmux_("env TERM=xterm-256color tmux -L kurvo-restore-" + std::to_string(getpid()) + "-" +
+                std::to_string(panes_made++) + " -f /dev/null ") {
         shell(tmux_ + "new-session -d -s kurvo -x 100 -y 40 " + quoted(command));
     }
     ~tmux_pane() { shell(tmux_ + "kill-server 2>/dev/null"); }
@@ -65,6 +66,7 @@ public:
     static std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 private:
+    static inline int panes_made = 0;
     std::string tmux_;
 };
 
