@@ -45,14 +45,14 @@ std::string trimmed(std::string s) {
 
 bool have_tmux() { return shell("command -v tmux").find("tmux") != std::string::npos; }
 
-// One tmux server of its own (its own socket, no configuration file), with
-// one pane of 100 by 40 cells. Each pane has a socket of its own, so that a
-// pane never meets the server of the one before while that server ends.
+// One tmux server of its own (its socket in the test's scratch folder, so
+// that it goes with the folder; no configuration file), with one pane of
+// 100 by 40 cells.
 class tmux_pane {
 public:
-    explicit tmux_pane(const std::string& command)
-        : tmux_("env TERM=xterm-256color tmux -L kurvo-restore-" + std::to_string(getpid()) + "-" +
-                std::to_string(panes_made++) + " -f /dev/null ") {
+    tmux_pane(const std::string& dir, const std::string& command)
+        : tmux_("env TERM=xterm-256color tmux -S " + quoted(dir + "/tmux.socket") +
+                " -f /dev/null ") {
         shell(tmux_ + "new-session -d -s kurvo -x 100 -y 40 " + quoted(command));
     }
     ~tmux_pane() { shell(tmux_ + "kill-server 2>/dev/null"); }
@@ -66,7 +66,6 @@ public:
     static std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 private:
-    static inline int panes_made = 0;
     std::string tmux_;
 };
 
@@ -117,7 +116,7 @@ TEST_P(terminal_restore, after_an_interruption_the_pane_is_as_before) {
     script += "touch " + q + "/done'\n";
     script += "sleep 30\n";
     write_file(dir + "/run.sh", script);
-    tmux_pane pane("sh " + dir + "/run.sh");
+    tmux_pane pane(dir, "sh " + dir + "/run.sh");
 
     // Waiting for its key: raw mode on the pane's terminal, alternate screen.
     const std::string tty = pane.format("#{pane_tty}");
@@ -211,8 +210,8 @@ TEST_P(terminal_stop, a_stop_gives_the_terminal_back_and_the_foreground_takes_it
     script += "echo $? > " + q + "/status'\nstty -a > " + q + "/after.txt'\ntouch " + q +
               "/done'\nsleep 30\n";
     write_file(dir + "/run.sh", script);
-    tmux_pane pane(job_control ? "bash " + dir + "/run.sh"
-                               : "bash -c \"set -m; bash " + dir + "/run.sh; exit\"");
+    tmux_pane pane(dir, job_control ? "bash " + dir + "/run.sh"
+                                    : "bash -c \"set -m; bash " + dir + "/run.sh; exit\"");
     const std::string tty = pane.format("#{pane_tty}");
     auto modes = [&] { return shell("stty -a -F " + tty + " 2>/dev/null"); };
     auto showing = [&] {
