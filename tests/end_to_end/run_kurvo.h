@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace end_to_end {
 
 // The first line every run of kurvo writes on its console.
@@ -113,7 +115,7 @@ std::string scratch_dir();
 // s with every from in it replaced by to.
 std::string replace_all(std::string s, const std::string& from, const std::string& to);
 
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
+using support::read_file;
+using support::write_file;
 
 }  // namespace end_to_end

@@ -12,8 +12,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,18 +19,13 @@
 #include "host/outputs.h"
 #include "host/process.h"
 #include "tests/support/ending_signals.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using support::read_file;
+using support::write_file;
 
 // A file of two names: the content goes into the file itself.
 std::string file_with_two_names(const std::string& dir, const std::string& content) {

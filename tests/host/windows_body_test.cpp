@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "host/messages.h"
 #include "host/outputs.h"
 #include "host/process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -34,17 +33,6 @@ std::wstring wide(const std::string& utf8) {
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
-}
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_all_to(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The names in a folder, the new files of a run among them.
@@ -138,7 +126,8 @@ TEST(windows_outputs, a_new_file_appears_whole_with_nothing_beside_it) {
     const run_result r = write_snapshot(folder + "/plot.png", "picture\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_all(fs::path(folder) / "plot.png"), "picture\n") << "no LF became CR LF";
+    EXPECT_EQ(support::read_file(fs::path(folder) / "plot.png"), "picture\n")
+        << "no LF became CR LF";
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"plot.png"});
 }
 
@@ -147,12 +136,12 @@ TEST(windows_outputs, a_new_file_appears_whole_with_nothing_beside_it) {
 TEST(windows_outputs, an_existing_file_is_replaced_keeping_its_attributes) {
     const std::string folder = support::scratch_folder();
     const fs::path path = fs::path(folder) / "plot.png";
-    write_all_to(path, "an older and longer picture");
+    support::write_file(path, "an older and longer picture");
     const bool kept_hidden = ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN) &&
                              ::GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_HIDDEN;
     const run_result r = write_snapshot(path.string(), "new");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_all(path), "new");
+    EXPECT_EQ(support::read_file(path), "new");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"plot.png"});
     if (kept_hidden) {
         EXPECT_NE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -164,26 +153,26 @@ TEST(windows_outputs, a_hard_link_to_the_data_file_is_refused) {
     const std::string folder = support::scratch_folder();
     const fs::path data = fs::path(folder) / "data.txt";
     const fs::path link = fs::path(folder) / "plot.png";
-    write_all_to(data, "1 2\n");
+    support::write_file(data, "1 2\n");
     if (!::CreateHardLinkW(link.c_str(), data.c_str(), nullptr))
         GTEST_SKIP() << "no hard links here";
     const run_result r = write_snapshot(link.string(), "picture", data.string().c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "kurvo: KURVO_SNAPSHOT is the data file " + data.string() + "; nothing written\n");
-    EXPECT_EQ(read_all(data), "1 2\n");
+    EXPECT_EQ(support::read_file(data), "1 2\n");
 }
 
 TEST(windows_outputs, a_file_that_cannot_be_written_is_reported_in_the_words_of_linux) {
     const std::string folder = support::scratch_folder();
     const fs::path path = fs::path(folder) / "plot.png";
-    write_all_to(path, "kept");
+    support::write_file(path, "kept");
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     const run_result r = write_snapshot(path.string(), "new");
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kurvo: cannot write snapshot " + path.string() + ": Permission denied\n");
-    EXPECT_EQ(read_all(path), "kept");
+    EXPECT_EQ(support::read_file(path), "kept");
     const run_result missing = write_snapshot(folder + "/no/plot.png", "new");
     EXPECT_EQ(missing.err, "kurvo: cannot write snapshot " + folder +
                                "/no/plot.png: No such file or directory\n");
@@ -204,7 +193,7 @@ TEST(windows_outputs, a_name_beyond_ascii_is_the_name_the_user_gave) {
 // A file of two names, so that the content goes into the file itself.
 fs::path file_with_two_names(const std::string& folder, const std::string& content) {
     const fs::path path = fs::path(folder) / "picture.png";
-    write_all_to(path, content);
+    support::write_file(path, content);
     if (!::CreateHardLinkW((fs::path(folder) / "second-name.png").c_str(), path.c_str(), nullptr))
         return {};
     return path;
@@ -231,13 +220,13 @@ TEST(windows_in_place, a_file_another_writer_holds_locked_is_written_once_it_is_
     });
     ::Sleep(300);  // time for the run to reach the lock
     EXPECT_FALSE(done) << "the run did not wait for the lock";
-    EXPECT_EQ(read_all(path), "the old content");
+    EXPECT_EQ(support::read_file(path), "the old content");
     ::UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &whole);
     run.join();
     ::CloseHandle(other);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_all(path), "new");
-    EXPECT_EQ(read_all(fs::path(folder) / "second-name.png"), "new");
+    EXPECT_EQ(support::read_file(path), "new");
+    EXPECT_EQ(support::read_file(fs::path(folder) / "second-name.png"), "new");
 }
 
 // Set when this test's own console handler sees the event, which runs just
@@ -304,7 +293,7 @@ TEST(windows_in_place, ctrl_c_while_the_file_is_written_ends_the_run_once_it_is_
         [](int status) { return static_cast<DWORD>(status) == 0xC000013A; }, "");
     ::SetConsoleCtrlHandler(take_event, FALSE);
     ::unsetenv(file_setting);
-    const std::string written = read_all(path);
+    const std::string written = support::read_file(path);
     EXPECT_EQ(written.size(), new_content.size());
     EXPECT_TRUE(written == new_content) << "the file is not the new content whole";
 }

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,17 +27,6 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
         ::closedir(dir);
     }
     return names;
-}
-
-inline std::string read_whole_file(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 // The settings a test may set, unset before and after each test.

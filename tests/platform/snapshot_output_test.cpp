@@ -15,6 +15,7 @@
 #include "platform/snapshot.h"
 #include "platform/view.h"
 #include "tests/platform/process_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
@@ -25,7 +26,7 @@ class snapshot_output : public process_test::process {};
 
 using process_test::folder_entries;
 using process_test::key_view;
-using process_test::read_whole_file;
+using support::read_file;
 using support::scratch_folder;
 using support::set_pixel;
 
@@ -309,7 +310,7 @@ TEST_F(snapshot_output, the_snapshot_is_the_screen_at_the_key_wait_before_the_ec
               }),
               0);
     EXPECT_TRUE(echo_drawn);
-    EXPECT_EQ(read_whole_file(folder + "/run.txt"), "k");
+    EXPECT_EQ(read_file(folder + "/run.txt"), "k");
     check_snapshot(c, path);
 }
 

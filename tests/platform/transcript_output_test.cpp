@@ -7,6 +7,7 @@
 
 #include "platform/pc.h"
 #include "tests/platform/process_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class transcript_output : public process_test::process {};
 
 using process_test::key_view;
-using process_test::read_whole_file;
+using support::read_file;
 using support::scratch_folder;
 
 TEST_F(transcript_output, transcript_holds_every_console_byte_in_order) {
@@ -33,7 +34,7 @@ TEST_F(transcript_output, transcript_holds_every_console_byte_in_order) {
     });
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_whole_file(path), "KURVO \n invalid window\n7kbye\n");
+    EXPECT_EQ(read_file(path), "KURVO \n invalid window\n7kbye\n");
 }
 
 TEST_F(transcript_output, a_transcript_that_cannot_be_written_is_reported) {
