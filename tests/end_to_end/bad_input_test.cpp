@@ -491,7 +491,7 @@ TEST_P(bad_input, ends_soundly) {
     const run_outputs quiet = run_with_notes(options, dir, false);
     const run_result& r = quiet.result;
     if (r.status == end_to_end::unprivileged_cannot_run) {
-        GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
+        GTEST_SKIP() << "the user nobody may not reach the temporary folder";
     }
 
     ASSERT_FALSE(r.timed_out) << "no end within " << options.time_limit << " s";

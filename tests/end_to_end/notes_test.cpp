@@ -568,7 +568,7 @@ TEST_P(notes, say_what_the_input_became_and_change_nothing_else) {
 
     const run_outputs noted = run_with_notes(options, dir, true);
     if (noted.result.status == end_to_end::unprivileged_cannot_run) {
-        GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
+        GTEST_SKIP() << "the user nobody may not reach the temporary folder";
     }
     const run_outputs quiet = run_with_notes(options, dir, false);
     ASSERT_FALSE(noted.result.timed_out);

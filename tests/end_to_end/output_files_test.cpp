@@ -277,7 +277,7 @@ TEST_P(output_file, a_failed_write_is_reported_and_changes_nothing) {
     options.unprivileged = unprivileged;
     const run_result r = run_kurvo(options);
     if (r.status == end_to_end::unprivileged_cannot_run) {
-        GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
+        GTEST_SKIP() << "the user nobody may not reach the temporary folder";
     }
 
     ASSERT_FALSE(r.timed_out);
@@ -590,7 +590,7 @@ TEST_P(output_into, what_the_path_names_keeps_its_kind_and_receives_the_content)
     options.unprivileged = p.unprivileged;
     const run_result r = run_kurvo(options);
     if (r.status == end_to_end::unprivileged_cannot_run) {
-        GTEST_SKIP() << "an ordinary user may not run kurvo where it was built";
+        GTEST_SKIP() << "the user nobody may not reach the temporary folder";
     }
 
     ASSERT_FALSE(r.timed_out);

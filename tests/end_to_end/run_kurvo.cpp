@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,21 @@ namespace end_to_end {
 namespace {
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The program copied into a scratch folder of its own that every user may
+// reach: the user nobody may be unable to reach the folder it was built in
+// (a checkout in a folder of root's alone).
+std::string copy_for_every_user(const std::string& program) {
+    namespace fs = std::filesystem;
+    const std::string dir = support::scratch_folder();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string copy = dir + "/kurvo";
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy;
+}
 
 // The high-water mark of the running program's resident memory (VmHWM), or
 // 0 when it cannot be read. The process's own figure after exec is the
@@ -109,6 +125,8 @@ run_result run_kurvo(const run_options& options) {
             if (const char* value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);
     }
+    if (options.unprivileged && geteuid() == 0 && !windows_program())
+        args[0] = copy_for_every_user(args[0]);
     args.insert(args.end(), options.args.begin(), options.args.end());
     bool display_given = false;
     for (const auto& e : env)

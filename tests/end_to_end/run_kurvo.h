@@ -56,9 +56,10 @@ struct run_options {
     double time_limit = 10.0;         // seconds, a hang detector, not a timing
     size_t address_space_limit = 0;   // bytes of address space for the child
                                       // (RLIMIT_AS); 0 for no limit
-    bool unprivileged = false;        // when run as root, the child runs as the
-                                      // user nobody, so that file permissions
-                                      // apply to it (see unprivileged_cannot_run)
+    bool unprivileged = false;        // when run as root, the child runs a copy
+                                      // of the program as the user nobody, so
+                                      // that file permissions apply to it (see
+                                      // unprivileged_cannot_run)
     std::string working_dir;          // where the program runs; "": the test's
     std::string stdin_file;           // files opened as the standard streams in
     std::string stdout_file;          // place of the pipes (output appended);
@@ -75,7 +76,7 @@ struct run_options {
 };
 
 // The status of an unprivileged run when the user nobody may not run the
-// program where it was built.
+// program's copy (the temporary folder closed to that user).
 constexpr int unprivileged_cannot_run = 125;
 
 run_result run_kurvo(const run_options& options);
