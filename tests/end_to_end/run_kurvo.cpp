@@ -37,13 +37,14 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 // (a checkout in a folder of root's alone).
 std::string copy_for_every_user(const std::string& program) {
     namespace fs = std::filesystem;
+    constexpr fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec;
     const std::string dir = support::scratch_folder();
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
     const std::string copy = dir + "/kurvo";
     fs::copy_file(program, copy);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, open_to_all);
+    fs::permissions(copy, open_to_all);
     return copy;
 }
 
