@@ -47,11 +47,13 @@ bool have_tmux() { return shell("command -v tmux").find("tmux") != std::string::
 
 // One tmux server of its own (its socket in the test's scratch folder, so
 // that it goes with the folder; no configuration file), with one pane of
-// 100 by 40 cells.
+// 100 by 40 cells. The pane's command runs under /bin/sh: without SHELL
+// tmux takes the user's login shell, which for the user nobody (the Windows
+// tests' user) is nologin, and the pane would end at once.
 class tmux_pane {
 public:
     tmux_pane(const std::string& dir, const std::string& command)
-        : tmux_("env TERM=xterm-256color tmux -S " + quoted(dir + "/tmux.socket") +
+        : tmux_("env TERM=xterm-256color SHELL=/bin/sh tmux -S " + quoted(dir + "/tmux.socket") +
                 " -f /dev/null ") {
         shell(tmux_ + "new-session -d -s kurvo -x 100 -y 40 " + quoted(command));
     }

@@ -142,8 +142,11 @@ protected:
             KURVO_BINARY + " " + dir_ + "/squares.txt -l '\"Squares\"'; echo \"status $?\"; " +
             "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | "
             "tr '\\n' ' '; echo modes; sleep 60";
+        // The command runs under /bin/sh, not the user's login shell, which
+        // may be nologin (tmux takes it when SHELL is not set).
         ASSERT_TRUE(run_tool({tmux_, "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
-                              "100", "-y", "30", command}));
+                              "100", "-y", "30", command},
+                             {"SHELL=/bin/sh"}));
         started_ = true;
     }
 
