@@ -126,7 +126,6 @@ protected:
         tmux_ = find_program("tmux");
         if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
         dir_ = end_to_end::scratch_dir();
-        socket_ = dir_ + "/tmux.socket";
         end_to_end::write_file(dir_ + "/squares.txt", squares);
     }
     void TearDown() override {
@@ -135,8 +134,11 @@ protected:
 
     // Runs kurvo on the squares in the pane, with the environment given and
     // a shell that survives Ctrl-C; after kurvo the shell prints its status
-    // and the terminal's line discipline flags, then waits.
+    // and the terminal's line discipline flags, then waits. Each start has
+    // a server on a socket of its own: a server just killed may still be
+    // going when the next is asked for, and a client that met it would fail.
     void start(const std::string& environment) {
+        socket_ = dir_ + "/tmux-" + std::to_string(++starts_) + ".socket";
         const std::string command =
             "trap true INT; env -i PATH=/usr/bin:/bin TERM=tmux-256color " + environment + " " +
             KURVO_BINARY + " " + dir_ + "/squares.txt -l '\"Squares\"'; echo \"status $?\"; " +
@@ -180,6 +182,7 @@ protected:
 
     std::string tmux_, dir_, socket_, last_;
     bool started_ = false;
+    int starts_ = 0;
 };
 
 // 100 x 30 cells of Braille, 1:2 cells taken as 2 x 4 square dots: the
@@ -392,6 +395,9 @@ attached_run run_attached(const attached_case& c, const std::string& multiplexer
             ::mkdir(screen_dir.c_str(), 0700);
             ::setenv("SCREENDIR", screen_dir.c_str(), 1);
             ::setenv("TERM", "xterm-256color", 1);
+            // A UTF-8 locale, whatever the caller's: without one tmux passes
+            // each character beyond ASCII on to the terminal as "_".
+            ::setenv("LC_ALL", "C.UTF-8", 1);
             ::unsetenv("TMUX");
             ::unsetenv("STY");
             std::vector<char*> args;
