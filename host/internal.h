@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "host/outputs.h"
 
@@ -106,6 +107,35 @@ void let_go_output(std::size_t slot);
 // brought back after it.
 void set_output_aside(std::size_t slot);
 void bring_output_back(std::size_t slot);
+
+// A body's own record of each output (File, which knows its slot), by its
+// row in output_table; and, under test, the one set aside while an output
+// is redirected.
+template <typename File>
+struct output_slots {
+    File files[output_count];
+    File aside[output_count];
+
+    File& file_in(std::size_t slot) {
+        File& out = files[slot];
+        out.slot = slot;
+        return out;
+    }
+    void put_aside(std::size_t slot) {
+        aside[slot] = std::move(files[slot]);
+        files[slot] = File{};
+    }
+    void bring_back(std::size_t slot) {
+        files[slot] = std::move(aside[slot]);
+        aside[slot] = File{};
+    }
+};
+
+// A file written in place is copied into in pieces of this size;
+// after_in_place_piece, when set (testing::set_in_place_hook), runs after
+// each piece.
+constexpr std::size_t in_place_piece = 65536;
+extern void (*after_in_place_piece)(std::size_t piece);
 
 }  // namespace body
 

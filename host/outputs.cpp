@@ -174,6 +174,8 @@ void close_outputs() {
     for (std::size_t slot = 0; slot < output_count; ++slot) body::let_go_output(slot);
 }
 
+void (*body::after_in_place_piece)(std::size_t piece) = nullptr;
+
 namespace testing {
 
 namespace {
@@ -201,6 +203,10 @@ bool end_redirect(output o) {
     record.outputs[slot] = std::move(set_aside[slot]);
     record.output_failed = failed_before || !written;
     return written;
+}
+
+void set_in_place_hook(void (*after_piece)(std::size_t piece)) {
+    body::after_in_place_piece = after_piece;
 }
 
 }  // namespace testing

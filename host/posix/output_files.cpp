@@ -84,10 +84,7 @@ struct output_file {
     std::size_t slot = 0;     // its entry in signal_state::temporaries and made_files
 };
 
-// Each output's file, by its row in output_table; and, under test, the one
-// set aside while an output is redirected.
-output_file files[output_count];
-output_file set_aside[output_count];
+body::output_slots<output_file> slots;
 
 constexpr char trailing_slash_problem[] = "the name ends in '/', which only a folder's name may";
 
@@ -375,10 +372,6 @@ bool gather_in_memory(output_file& out) {
 
 // ------------------------------------------------------------ writing
 
-// The pieces an in-place write copies, and what a test runs after each.
-constexpr std::size_t in_place_piece = 65536;
-void (*after_in_place_piece)(std::size_t piece) = nullptr;
-
 // Copies the content into the file itself, from its start. The file is
 // locked first (an advisory lock, waited for: another run writing it in
 // place finishes first), so that the file is always one run's whole
@@ -405,7 +398,7 @@ int write_in_place(int target, int source) {
         return errno;
     handled_signals_blocked blocked;
     if (::lseek(target, 0, SEEK_SET) != 0) return errno;
-    std::array<char, in_place_piece> chunk;
+    std::array<char, body::in_place_piece> chunk;
     std::size_t piece = 0;
     for (off_t at = 0; static_cast<std::size_t>(at) < size;) {
         const ssize_t n = ::pread(source, chunk.data(), chunk.size(), at);
@@ -415,33 +408,27 @@ int write_in_place(int target, int source) {
                 write_all(posix::file_of(target), chunk.data(), static_cast<std::size_t>(n)))
             return error;
         at += n;
-        if (after_in_place_piece != nullptr) after_in_place_piece(piece++);
+        if (body::after_in_place_piece != nullptr) body::after_in_place_piece(piece++);
     }
     return ::ftruncate(target, st.st_size) == 0 ? 0 : errno;
-}
-
-output_file& file_in(std::size_t slot) {
-    output_file& out = files[slot];
-    out.slot = slot;
-    return out;
 }
 
 }  // namespace
 
 void body::look_up_output(std::size_t slot, const std::string& path) {
-    output_file& out = file_in(slot);
+    output_file& out = slots.file_in(slot);
     out.path = path;
     open_output(out);
 }
 
-bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
+bool body::output_looked_up(std::size_t slot) { return slots.files[slot].opened; }
 
 // Two outputs are one file when they name the same regular file, or the
 // same name in one folder where no file is yet; one stream when they name
 // the same pipe or socket.
 body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
-    const output_file& a = files[a_slot];
-    const output_file& b = files[b_slot];
+    const output_file& a = slots.files[a_slot];
+    const output_file& b = slots.files[b_slot];
     identity ia, ib;
     const shared_stream a_kind = stream_of(a, ia);
     const shared_stream b_kind = stream_of(b, ib);
@@ -456,7 +443,7 @@ body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
 
 body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
     identity output, stream;
-    const shared_stream kind = stream_of(files[slot], output);
+    const shared_stream kind = stream_of(slots.files[slot], output);
     struct stat st;
     if (kind == shared_stream::none || ::fstat(posix::fd_of(standard), &st) != 0) return kind;
     stream = identity_of(st);
@@ -465,7 +452,7 @@ body::shared_stream body::output_shares_stream(std::size_t slot, file standard) 
 
 bool body::output_is_file(std::size_t slot, file f) {
     identity input, file;
-    return regular_file(posix::fd_of(f), input) && regular_file(files[slot].fd, file) &&
+    return regular_file(posix::fd_of(f), input) && regular_file(slots.files[slot].fd, file) &&
            file == input;
 }
 
@@ -475,7 +462,7 @@ bool body::output_made_file(std::size_t slot, file f) {
 
 // Where the content goes, decided when writing begins.
 void body::begin_output(std::size_t slot) {
-    output_file& out = file_in(slot);
+    output_file& out = slots.file_in(slot);
     if (out.error != 0 || out.problem != nullptr) return;
     if (out.open_later) {
         do {
@@ -525,17 +512,17 @@ void body::begin_output(std::size_t slot) {
     gather_in_memory(out);
 }
 
-bool body::output_receiving(std::size_t slot) { return files[slot].content >= 0; }
+bool body::output_receiving(std::size_t slot) { return slots.files[slot].content >= 0; }
 
 void body::append_output(std::size_t slot, const char* bytes, std::size_t size) {
-    output_file& out = files[slot];
+    output_file& out = slots.files[slot];
     if (out.error == 0 && out.content >= 0)
         out.error = write_all(posix::file_of(out.content), bytes, size);
 }
 
 // Puts the content into place and lets go of everything.
 body::output_failure body::finish_output(std::size_t slot) {
-    output_file& out = file_in(slot);
+    output_file& out = slots.file_in(slot);
     if (out.content_folder >= 0) {
         if (out.error == 0) {
             int rename_error = 0;
@@ -570,23 +557,13 @@ body::output_failure body::finish_output(std::size_t slot) {
 }
 
 void body::set_output_problem(std::size_t slot, const char* problem) {
-    files[slot].problem = problem;
+    slots.files[slot].problem = problem;
 }
 
-void body::let_go_output(std::size_t slot) { let_go(file_in(slot)); }
+void body::let_go_output(std::size_t slot) { let_go(slots.file_in(slot)); }
 
-void body::set_output_aside(std::size_t slot) {
-    set_aside[slot] = std::move(files[slot]);
-    files[slot] = output_file{};
-}
+void body::set_output_aside(std::size_t slot) { slots.put_aside(slot); }
 
-void body::bring_output_back(std::size_t slot) {
-    files[slot] = std::move(set_aside[slot]);
-    set_aside[slot] = output_file{};
-}
-
-void testing::set_in_place_hook(void (*after_piece)(std::size_t piece)) {
-    after_in_place_piece = after_piece;
-}
+void body::bring_output_back(std::size_t slot) { slots.bring_back(slot); }
 
 }  // namespace host

@@ -66,8 +66,7 @@ struct output_file {
     std::size_t slot = 0;
 };
 
-output_file files[output_count];
-output_file set_aside[output_count];
+body::output_slots<output_file> slots;
 
 constexpr char trailing_slash_problem[] = "the name ends in '/', which only a folder's name may";
 
@@ -235,10 +234,6 @@ int write_handle(HANDLE h, const char* bytes, std::size_t size) {
     return write_all(win32::file_of(h), bytes, size);
 }
 
-// The pieces an in-place write copies, and what a test runs after each.
-constexpr std::size_t in_place_piece = 65536;
-void (*after_in_place_piece)(std::size_t piece) = nullptr;
-
 // Writes the content into the file itself, from its start. The file is
 // locked first (LockFileEx over all of it, waited for: another run writing
 // it in place finishes first, and no reader sees it meanwhile), so that the
@@ -265,10 +260,11 @@ int write_in_place(HANDLE target, const std::string& content) {
         LARGE_INTEGER start{};
         if (!::SetFilePointerEx(target, start, nullptr, FILE_BEGIN)) error = win32::last_errno();
         std::size_t piece = 0;
-        for (std::size_t at = 0; error == 0 && at < content.size(); at += in_place_piece) {
-            const std::size_t n = std::min(in_place_piece, content.size() - at);
+        for (std::size_t at = 0; error == 0 && at < content.size(); at += body::in_place_piece) {
+            const std::size_t n = std::min(body::in_place_piece, content.size() - at);
             error = write_handle(target, content.data() + at, n);
-            if (error == 0 && after_in_place_piece != nullptr) after_in_place_piece(piece++);
+            if (error == 0 && body::after_in_place_piece != nullptr)
+                body::after_in_place_piece(piece++);
         }
         if (error == 0 && !::SetEndOfFile(target)) error = win32::last_errno();
     }
@@ -328,21 +324,15 @@ int put_in_place(output_file& out) {
     return in_place;
 }
 
-output_file& file_in(std::size_t slot) {
-    output_file& out = files[slot];
-    out.slot = slot;
-    return out;
-}
-
 }  // namespace
 
 void body::look_up_output(std::size_t slot, const std::string& path) {
-    output_file& out = file_in(slot);
+    output_file& out = slots.file_in(slot);
     out.path = path;
     open_output(out);
 }
 
-bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
+bool body::output_looked_up(std::size_t slot) { return slots.files[slot].opened; }
 
 // Two outputs are one file when they name the same file, or the same new
 // name (names compared as Windows compares them, without regard to case).
@@ -351,8 +341,8 @@ bool body::output_looked_up(std::size_t slot) { return files[slot].opened; }
 // standard stream or another output's pipe, and a socket has no name that
 // opens it.
 body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
-    const output_file& a = files[a_slot];
-    const output_file& b = files[b_slot];
+    const output_file& a = slots.files[a_slot];
+    const output_file& b = slots.files[b_slot];
     identity ia, ib;
     const bool a_named = regular_file(a.target, ia);
     const bool b_named = regular_file(b.target, ib);
@@ -368,7 +358,7 @@ body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
 
 body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
     identity output, stream;
-    return regular_file(files[slot].target, output) &&
+    return regular_file(slots.files[slot].target, output) &&
                    regular_file(win32::handle_of(standard), stream) && stream == output
                ? shared_stream::file
                : shared_stream::none;
@@ -376,8 +366,8 @@ body::shared_stream body::output_shares_stream(std::size_t slot, file standard) 
 
 bool body::output_is_file(std::size_t slot, file f) {
     identity input, file;
-    return regular_file(win32::handle_of(f), input) && regular_file(files[slot].target, file) &&
-           file == input;
+    return regular_file(win32::handle_of(f), input) &&
+           regular_file(slots.files[slot].target, file) && file == input;
 }
 
 // No file is made as the run starts: a name where nothing is yet gets its
@@ -385,7 +375,7 @@ bool body::output_is_file(std::size_t slot, file f) {
 bool body::output_made_file(std::size_t, file) { return false; }
 
 void body::begin_output(std::size_t slot) {
-    output_file& out = file_in(slot);
+    output_file& out = slots.file_in(slot);
     if (out.error != 0 || out.problem != nullptr) return;
     if (out.new_file) {
         make_temporary(out);
@@ -403,11 +393,11 @@ void body::begin_output(std::size_t slot) {
 }
 
 bool body::output_receiving(std::size_t slot) {
-    return files[slot].content != INVALID_HANDLE_VALUE || files[slot].in_memory;
+    return slots.files[slot].content != INVALID_HANDLE_VALUE || slots.files[slot].in_memory;
 }
 
 void body::append_output(std::size_t slot, const char* bytes, std::size_t size) {
-    output_file& out = files[slot];
+    output_file& out = slots.files[slot];
     if (out.error != 0) return;
     if (out.in_memory)
         out.gathered.append(bytes, size);
@@ -416,7 +406,7 @@ void body::append_output(std::size_t slot, const char* bytes, std::size_t size) 
 }
 
 body::output_failure body::finish_output(std::size_t slot) {
-    output_file& out = file_in(slot);
+    output_file& out = slots.file_in(slot);
     if (out.content_is_new_file) {
         if (out.error == 0) out.error = put_in_place(out);
     } else if (out.in_memory) {
@@ -433,23 +423,13 @@ body::output_failure body::finish_output(std::size_t slot) {
 }
 
 void body::set_output_problem(std::size_t slot, const char* problem) {
-    files[slot].problem = problem;
+    slots.files[slot].problem = problem;
 }
 
-void body::let_go_output(std::size_t slot) { let_go(file_in(slot)); }
+void body::let_go_output(std::size_t slot) { let_go(slots.file_in(slot)); }
 
-void body::set_output_aside(std::size_t slot) {
-    set_aside[slot] = std::move(files[slot]);
-    files[slot] = output_file{};
-}
+void body::set_output_aside(std::size_t slot) { slots.put_aside(slot); }
 
-void body::bring_output_back(std::size_t slot) {
-    files[slot] = std::move(set_aside[slot]);
-    set_aside[slot] = output_file{};
-}
-
-void testing::set_in_place_hook(void (*after_piece)(std::size_t piece)) {
-    after_in_place_piece = after_piece;
-}
+void body::bring_output_back(std::size_t slot) { slots.bring_back(slot); }
 
 }  // namespace host
