@@ -1,8 +1,8 @@
 // The table of outputs as every system runs it: which outputs are in use,
-// the refusals (an output that is another output's file, a standard
-// stream's file or an input's), the messages, and the streamed outputs'
-// bytes gathered into pieces. How a file is looked up, written and put in
-// place is the body's (host/<os>/output_files.cpp).
+// the refusals (an output that is another output's file, pipe or socket, a
+// standard stream's, or an input's file), the messages, and the streamed
+// outputs' bytes gathered into pieces. How a file is looked up, written and
+// put in place is the body's (host/<os>/output_files.cpp).
 #include "host/outputs.h"
 
 #include <cstring>

@@ -51,6 +51,14 @@ void give_new_handler_back() {
     if (std::get_new_handler() == on_out_of_memory) std::set_new_handler(previous_new_handler);
 }
 
+// The process as start_process found it: the terminals put back, the
+// signal handlers and the new-handler given back.
+void put_process_back() {
+    body::run_terminal_restorers();
+    body::remove_signal_handlers();
+    give_new_handler_back();
+}
+
 // Nothing put in place; the message, if any, after the standard output so
 // far. Every step is done without taking memory.
 void abandon_with(std::string_view message) {
@@ -58,9 +66,7 @@ void abandon_with(std::string_view message) {
     flush_standard_output();
     end_open_line();
     if (!message.empty()) write_error(message);
-    body::run_terminal_restorers();
-    body::remove_signal_handlers();
-    give_new_handler_back();
+    put_process_back();
 }
 
 void on_out_of_memory() { std::_Exit(finish_out_of_memory()); }
@@ -88,9 +94,7 @@ int finish_process(int status) {
     flush_standard_output();
     end_open_line();
     close_outputs();
-    body::run_terminal_restorers();
-    body::remove_signal_handlers();
-    give_new_handler_back();
+    put_process_back();
     if ((record.output_failed || record.output_write_failed) && status == 0) status = 1;
     return status;
 }

@@ -212,11 +212,9 @@ void open_output(output_file& out) {
     out.error = make_through_link(out);
 }
 
-// The regular file an output names, if any: the file it opened, or the file
-// its new name has come to name since (made through a link by another
-// output).
+// The regular file an output's new name has come to name since it was
+// looked up (made through a link by another output), if any.
 bool named_file(const output_file& out, identity& id) {
-    if (regular_file(out.fd, id)) return true;
     struct stat st;
     if (out.folder < 0 || ::fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode))

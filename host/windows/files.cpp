@@ -93,11 +93,6 @@ bool win32::is_console_input(HANDLE h) {
            ::GetNumberOfConsoleInputEvents(h, &events) != 0;
 }
 
-bool win32::is_console_output(HANDLE h) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    return h != nullptr && ::GetConsoleScreenBufferInfo(h, &info) != 0;
-}
-
 HANDLE win32::output_side(HANDLE h) {
     return h == opened_console.input && h != nullptr ? opened_console.output : h;
 }

@@ -123,12 +123,9 @@ void add_terminal_restorer(void (*restore)()) {
     exits.restorer_count = count + 1;
 }
 
-// A console program is not stopped from outside; the suspenders are kept
-// for a system that does.
-void set_terminal_suspenders(void (*give_back)(), void (*take_again)()) {
-    exits.suspender_give_back = give_back;
-    exits.suspender_take_again = take_again;
-}
+// A console program is not stopped from outside: no stop ever asks for the
+// terminal to be given back or taken again.
+void set_terminal_suspenders(void (*)(), void (*)()) {}
 
 void interrupt_program() { end_interrupted(); }
 

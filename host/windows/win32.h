@@ -33,10 +33,9 @@ std::string utf8(std::wstring_view text);
 int errno_of(DWORD error);
 inline int last_errno() { return errno_of(::GetLastError()); }
 
-// A console's input or its screen buffer: the handle is one where
-// GetConsoleMode answers (unlike _isatty, which is true for NUL too).
+// A console's input: the handle is one where GetConsoleMode answers
+// (unlike _isatty, which is true for NUL too).
 bool is_console_input(HANDLE h);
-bool is_console_output(HANDLE h);
 // The screen buffer that belongs with a console input handle the host
 // opened for reading and writing (open_controlling_terminal), else h.
 HANDLE output_side(HANDLE h);
@@ -56,15 +55,11 @@ struct console_hold {
 };
 
 // What the control handler reaches, on its own thread: the holds, the
-// restorers, each output's new file not yet in place (its full path; the
-// file is delete-pending until its content is put in place, so that it
-// goes with the process however the process ends), and the lock that the
-// handler and the code that renames a new file into place take, so that
-// the handler finds a new file either pending or in place.
+// restorers, and each output's new file not yet in place (its full path;
+// the file is delete-pending until its content is put in place, so that it
+// goes with the process however the process ends).
 struct exit_state {
     console_hold holds[terminal_holders];
-    void (*suspender_give_back)() = nullptr;
-    void (*suspender_take_again)() = nullptr;
     void (*restorers[max_terminal_restorers])() = {};
     volatile LONG restorer_count = 0;
     struct temporary_file {
