@@ -272,28 +272,33 @@ int write_in_place(HANDLE target, const std::string& content) {
     return error;
 }
 
-// The whole content of the new file, read back when it cannot be put in
-// place by a rename.
+// The whole content of the new file, read back for an existing target that
+// may not be replaced by another file; false when it could not all be read.
 bool read_back(HANDLE h, std::string& content) {
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) return false;
     char chunk[65536];
-    for (DWORD n = 0; ::ReadFile(h, chunk, sizeof chunk, &n, nullptr) && n > 0;)
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(h, chunk, sizeof chunk, &n, nullptr)) return false;
+        if (n == 0) return true;
         content.append(chunk, n);
-    return true;
+    }
 }
 
 // Puts the new file in place: no longer delete-pending, closed, then moved
 // onto the target (or into its place), with the end of the run held back
 // meanwhile. Where the target cannot be replaced by another file, the
-// content is written into it.
+// content is written into it; when the content could not be read back
+// whole, the target is left as it was and the failure reported.
 int put_in_place(output_file& out) {
     std::string content;
+    bool read_whole = false;
     int error = 0;
     {
         exits_locked locked;
         auto& record = exits.temporaries[out.slot];
-        read_back(out.content, content);
+        if (!out.new_file) read_whole = read_back(out.content, content);
         if (!set_delete_pending(out.content, false)) return win32::last_errno();
         close_handle(out.content);
         out.content_is_new_file = false;
@@ -313,7 +318,7 @@ int put_in_place(output_file& out) {
         error = win32::last_errno();
         ::DeleteFileW(record.path);
         record.armed = 0;
-        if (out.new_file) return error;
+        if (out.new_file || !read_whole) return error;
     }
     const HANDLE target = ::CreateFileW(out.full_path.c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -356,18 +361,16 @@ body::shared_stream body::same_output(std::size_t a_slot, std::size_t b_slot) {
     return same_name ? shared_stream::file : shared_stream::none;
 }
 
-body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
-    identity output, stream;
-    return regular_file(slots.files[slot].target, output) &&
-                   regular_file(win32::handle_of(standard), stream) && stream == output
-               ? shared_stream::file
-               : shared_stream::none;
-}
-
 bool body::output_is_file(std::size_t slot, file f) {
     identity input, file;
     return regular_file(win32::handle_of(f), input) &&
            regular_file(slots.files[slot].target, file) && file == input;
+}
+
+// Only a file is shared with a standard stream, as with another output
+// (same_output says why).
+body::shared_stream body::output_shares_stream(std::size_t slot, file standard) {
+    return output_is_file(slot, standard) ? shared_stream::file : shared_stream::none;
 }
 
 // No file is made as the run starts: a name where nothing is yet gets its
