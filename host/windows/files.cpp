@@ -87,6 +87,16 @@ long read_console_keys(HANDLE h, char* buffer, std::size_t size, key_mode mode) 
 
 }  // namespace
 
+HANDLE win32::open_console(const wchar_t* name) {
+    return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool win32::is_folder(const wchar_t* path) {
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool win32::is_console_input(HANDLE h) {
     DWORD mode = 0, events = 0;
     return h != nullptr && ::GetConsoleMode(h, &mode) != 0 &&
@@ -103,8 +113,7 @@ file standard_error() { return file_of(::GetStdHandle(STD_ERROR_HANDLE)); }
 
 file open_for_reading(const char* path, int& error) {
     const std::wstring name = win32::wide(path);
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (win32::is_folder(name.c_str())) {
         error = EISDIR;  // a folder is not a file that DOS could open
         return {};
     }
@@ -121,17 +130,13 @@ file open_for_reading(const char* path, int& error) {
 // The console's input, with write access too, as setting its mode needs;
 // for reading and writing its screen buffer as well.
 file open_controlling_terminal(access how, int& error) {
-    const HANDLE input =
-        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = win32::open_console(L"CONIN$");
     if (input == INVALID_HANDLE_VALUE) {
         error = ENXIO;
         return {};
     }
     if (how == access::read) return file_of(input);
-    const HANDLE output =
-        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE output = win32::open_console(L"CONOUT$");
     if (output == INVALID_HANDLE_VALUE) {
         ::CloseHandle(input);
         error = ENXIO;

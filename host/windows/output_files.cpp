@@ -127,8 +127,7 @@ void open_output(output_file& out) {
         return;
     }
     out.full_path = absolute(win32::wide(out.path));
-    const DWORD attributes = ::GetFileAttributesW(out.full_path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (win32::is_folder(out.full_path.c_str())) {
         out.error = EISDIR;
         return;
     }

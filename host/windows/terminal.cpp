@@ -125,9 +125,7 @@ bool hold_terminal(terminal_holder who, file f, key_mode mode) {
         ENABLE_PROCESSED_INPUT;
     if (mode == key_mode::raw_keys) {
         hold.input_set |= ENABLE_VIRTUAL_TERMINAL_INPUT;
-        hold.output =
-            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        hold.output = win32::open_console(L"CONOUT$");
         if (hold.output == INVALID_HANDLE_VALUE ||
             !::GetConsoleMode(hold.output, &hold.output_found)) {
             if (hold.output != INVALID_HANDLE_VALUE) ::CloseHandle(hold.output);

@@ -36,6 +36,11 @@ inline int last_errno() { return errno_of(::GetLastError()); }
 // A console's input: the handle is one where GetConsoleMode answers
 // (unlike _isatty, which is true for NUL too).
 bool is_console_input(HANDLE h);
+// The console's input (L"CONIN$") or its screen buffer (L"CONOUT$"),
+// opened for reading and writing; INVALID_HANDLE_VALUE when there is none.
+HANDLE open_console(const wchar_t* name);
+// The path names a folder.
+bool is_folder(const wchar_t* path);
 // The screen buffer that belongs with a console input handle the host
 // opened for reading and writing (open_controlling_terminal), else h.
 HANDLE output_side(HANDLE h);
