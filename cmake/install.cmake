@@ -1,7 +1,9 @@
 # What `cmake --install` puts in place, in two components:
 #
 #   program      bin/kurvo, the man page, the documents and the examples
-#                (share/doc/kurvo)
+#                (share/doc/kurvo: README.md and the copyright at its top,
+#                docs/ and examples/ below it as in the source tree, so
+#                that the documents' links find what they link)
 #   development  the library: lib/libkurvo.a, the headers under
 #                include/kurvo/, the CMake package (lib/cmake/kurvo, for
 #                find_package(kurvo): the imported target kurvo::kurvo) and
@@ -15,7 +17,8 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # What the program's install holds on every system: the examples' data, and
-# the pictures the README and the examples' README show.
+# the pictures (and the printed figure) the README and the examples' README
+# show, in docs/.
 set(kurvo_example_data
   examples/README.md
   examples/damped.dat
@@ -30,6 +33,7 @@ set(kurvo_readme_pictures
   docs/porous_flow.svg
   docs/planets.svg
   docs/monthly_temperature.svg
+  docs/damped_print.pdf
 )
 
 # ------------------------------------------------------------------ Windows
@@ -44,7 +48,7 @@ if(WIN32)
   install(FILES README.md DESTINATION . COMPONENT program)
   install(FILES packaging/debian/copyright DESTINATION . RENAME copyright.txt COMPONENT program)
   install(FILES ${kurvo_example_data} DESTINATION examples COMPONENT program)
-  install(FILES ${kurvo_readme_pictures} docs/damped_print.pdf DESTINATION docs COMPONENT program)
+  install(FILES ${kurvo_readme_pictures} DESTINATION docs COMPONENT program)
   return()
 endif()
 
@@ -68,13 +72,12 @@ else()
           COMPONENT program)
 endif()
 
-install(FILES
-  README.md
-  docs/package.md
-  docs/first_picture.svg
-  ${kurvo_readme_pictures}
-  packaging/debian/copyright
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+install(FILES README.md packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT program)
+# The package's reference beside the pictures it shows (its own and two of
+# the README's), where README.md and examples/README.md name it.
+install(FILES docs/package.md docs/first_picture.svg ${kurvo_readme_pictures}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT program)
 install(FILES
   ${kurvo_example_data}
   examples/CMakeLists.txt
