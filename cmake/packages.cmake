@@ -1,30 +1,36 @@
 # The packages CPack makes of the install (cmake/install.cmake):
 #
-#   cpack -G DEB   kurvo_<version>_<arch>.deb         the program component
-#                  libkurvo-dev_<version>_<arch>.deb  the development component
-#   cpack -G TGZ   kurvo-<version>-<system>.tar.gz    the whole installed tree
+#   cpack -G DEB   kurvo_<version>_<arch>.deb              the program component
+#                  libkurvo-dev_<version>_<arch>.deb       the development component
+#   cpack -G TGZ   kurvo-<version>-<system>-<cpu>.tar.gz   the whole installed tree
+#   cpack -G ZIP   kurvo-<version>-windows-<cpu>.zip       on Windows, the one folder
+#                                                          of that name that the
+#                                                          install makes there
 #
-# packaging/build-packages makes them all. Each Debian package also holds
-# the files Debian asks of every package (packaging/debian/: the copyright
-# and the changelog), installed for the packages only, not by
-# `cmake --install` (components *_debian, excluded from a whole install).
-#   cpack -G ZIP   kurvo-<version>-windows-x86_64.zip  on Windows, the one
-#                  folder of that name that the install makes there
-#
-# A port adds its generators in a section of its own below.
+# packaging/build-packages makes the first three, packaging/build-windows-zip
+# the zip. Each Debian package also holds the files Debian asks of every
+# package (packaging/debian/: the copyright and the changelog), installed for
+# the packages only, not by `cmake --install` (components *_debian, excluded
+# from a whole install). A port adds its generators in a section of its own
+# below the common one.
+
+# ----------------------------------------------------------------- common
+
+set(CPACK_PACKAGE_NAME kurvo)
+set(CPACK_PACKAGE_VENDOR "The KURVO authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+# An archive (the tarball, the zip) holds the whole installed tree, what
+# `cmake --install` puts in place, in one folder named as the archive is.
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+
 # ------------------------------------------------------------------ Windows
 
-# The zip that packaging/build-windows-zip makes: everything the install
-# puts in place (cmake/install.cmake), in one folder named as the zip is.
+# The zip: everything the install puts in place there.
 if(WIN32)
-  set(CPACK_PACKAGE_NAME kurvo)
-  set(CPACK_PACKAGE_VENDOR "The KURVO authors")
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  set(CPACK_STRIP_FILES ON)
   set(CPACK_PACKAGE_FILE_NAME kurvo-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
   include(CPack)
   return()
@@ -66,14 +72,9 @@ foreach(package IN ITEMS kurvo libkurvo-dev)
   endif()
 endforeach()
 
-# ----------------------------------------------------------------- common
+# ------------------------------------------------------ Debian and tarball
 
-set(CPACK_PACKAGE_NAME kurvo)
-set(CPACK_PACKAGE_VENDOR "The KURVO authors")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${KURVO_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 
 set(CPACK_COMPONENTS_ALL program program_debian development development_debian)
@@ -84,9 +85,7 @@ set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP libkurvo-dev)
 
 # ------------------------------------------------------------------ archive
 
-# One tarball of the whole installed tree (what `cmake --install` puts in
-# place), its folder named after the package.
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+# One tarball of the whole installed tree.
 set(CPACK_PACKAGE_FILE_NAME kurvo-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 
 # ------------------------------------------------------------------- Debian
