@@ -5,7 +5,6 @@
 // bytes every time, and the name's ending chooses the format.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -21,12 +20,14 @@
 #include <vector>
 
 #include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/folder_names.h"
 #include "tests/support/png_picture.h"
 
 extern char** environ;
 
 namespace {
 
+using support::names_in;
 using support::png_picture;
 
 // ------------------------------------------------------------ the readers
@@ -499,19 +500,6 @@ TEST(vector_snapshot, the_same_screen_gives_the_same_bytes) {
 }
 
 // ------------------------------------------------------ the output path
-
-// Everything in a folder, by name.
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A vector snapshot goes the way the PNG goes: an existing file is replaced
 // whole and keeps its permissions, a path that cannot be written is
