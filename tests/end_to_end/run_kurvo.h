@@ -29,6 +29,21 @@ struct run_result {
                              // read while it ran (0 if it ended too soon)
 };
 
+// Whether this build (the tests and the program alike) has AddressSanitizer,
+// under which the program reserves terabytes of shadow address space before
+// it starts: no address-space limit lets it run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitized = true;
+#else
+constexpr bool address_sanitized = false;
+#endif
+#else
+constexpr bool address_sanitized = false;
+#endif
+
 // A system call the program enters, as the test sees it (followed with
 // ptrace): its number, its arguments, and the descriptors of the files the
 // program has made so far (openat with O_CREAT and O_EXCL), in order.
