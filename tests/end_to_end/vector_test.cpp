@@ -213,8 +213,8 @@ int contrast(platform::rgb c, platform::rgb background) {
 // The rendering (640x400) at the device's resolution, against the device's
 // PNG: each device pixel is a block of the rendering (2 by 2 in the
 // 320-pixel modes, 1 by 2 in the 640-pixel mode), inked when the block's
-// mean contrast is more than a quarter of the range, as a rendering at the
-// device's resolution would average it. Every lit device pixel has an
+// mean contrast is more than half the range (above 128), as a rendering at
+// the device's resolution would average it. Every lit device pixel has an
 // inked one within one device pixel, and every inked one a lit one within
 // one. The empty result is agreement.
 std::string compare_with_device(const png_picture& device, const png_picture& shown) {
