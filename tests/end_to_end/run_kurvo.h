@@ -21,12 +21,13 @@ inline const std::string banner = "KURVO version 2.0, interface version 2.0 for 
 constexpr uid_t nobody = 65534;
 
 struct run_result {
-    int status = -1;         // exit status, or 128 + signal
-    std::string out;         // standard output
-    std::string err;         // standard error
-    bool timed_out = false;  // killed after the time limit
-    long max_rss_kb = 0;     // the program's peak resident memory, as last
-                             // read while it ran (0 if it ended too soon)
+    int status = -1;           // exit status, or 128 + signal
+    std::string out;           // standard output
+    std::string err;           // standard error
+    bool timed_out = false;    // killed after the time limit
+    bool interrupted = false;  // options.interrupt's signal was sent
+    long max_rss_kb = 0;       // the program's peak resident memory, as last
+                               // read while it ran (0 if it ended too soon)
 };
 
 // Whether this build (the tests and the program alike) has AddressSanitizer,

@@ -558,6 +558,7 @@ TEST(vector_snapshot, is_written_through_the_trusted_output_path) {
                    static_cast<int64_t>(call.args[0]) == call.made_files[0];
         };
         const end_to_end::run_result ended = end_to_end::run_kurvo(options);
+        EXPECT_TRUE(ended.interrupted);
         EXPECT_EQ(ended.status, 128 + SIGTERM);
         EXPECT_EQ(names_in(signalled), std::vector<std::string>{});
     }
