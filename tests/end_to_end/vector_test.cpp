@@ -14,9 +14,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/end_to_end/run_kurvo.h"
@@ -46,16 +50,48 @@ drawn_cases drawn;
 // cases' folder).
 std::string reader_errors;
 
+// The longest a reader may take before it is killed, in seconds: a hang
+// detector, not a timing.
+constexpr int reader_time_limit = 120;
+
+// The test's environment with the home and the cache and configuration
+// folders in the cases' folder (made there), so that a reader writes
+// nothing in the user's home.
+std::vector<std::string> reader_environment() {
+    const std::string home = drawn.dir + "/reader-home";
+    const std::vector<std::pair<std::string, std::string>> own = {
+        {"HOME", home}, {"XDG_CACHE_HOME", home + "/cache"}, {"XDG_CONFIG_HOME", home + "/config"}};
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(own.begin(), own.end(), [&](const auto& o) { return o.first == name; }))
+            env.push_back(entry);
+    }
+    for (const auto& [name, folder] : own) {
+        ::mkdir(folder.c_str(), 0700);
+        env.push_back(name + "=" + folder);
+    }
+    return env;
+}
+
 // Runs a program found on the PATH with these words, its standard output
-// into out_path (or nowhere); its exit status, or -1 when it cannot start.
-// A reader that complains of an error in the file, even while it ends
-// well, fails too: its standard error is kept and any line that speaks of
-// an error gives status -2 (not for Chromium, whose errors are its own
-// sandbox's and services').
+// into out_path (or nowhere), in its own process group and with
+// reader_environment(); its exit status, or -1 when it cannot start. A
+// reader that complains of an error in the file, even while it ends well,
+// fails too: its standard error is kept and any line that speaks of an
+// error gives status -2 (not for Chromium, whose errors are its own
+// sandbox's and services'). A reader still running after the time limit is
+// killed with its process group, the test fails saying so, and the status
+// is -3.
 int run_program(const std::vector<std::string>& words, const std::string& out_path = "") {
     std::vector<char*> argv;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env = reader_environment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = out_path.empty() ? "/dev/null" : out_path;
@@ -68,18 +104,42 @@ int run_program(const std::vector<std::string>& words, const std::string& out_pa
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (error == 0)
-        while (waitpid(pid, &status, 0) < 0) {}
+    bool killed = false;
+    if (error == 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(reader_time_limit);
+        for (;;) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR)) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(-pid, SIGKILL);  // the reader's group: itself and what it started
+                killed = true;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     reader_errors.clear();
     if (err_fd >= 0) {
         reader_errors = end_to_end::read_file(err_path);
         ::close(err_fd);
     }
     if (error != 0) return -1;
+    if (killed) {
+        ADD_FAILURE() << words[0] << " did not finish within " << reader_time_limit
+                      << " seconds and was killed";
+        return -3;
+    }
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::string lower = reader_errors;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
