@@ -409,20 +409,10 @@ std::vector<bad_input_case> bad_input_cases() {
     return cases;
 }
 
-// Under AddressSanitizer the child reserves terabytes of shadow address
-// space, so an address-space limit is set only in the plain builds; the peak
-// resident memory is checked in every build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t address_space_limit = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t address_space_limit = 0;
-#else
-constexpr size_t address_space_limit = size_t{256} << 20;
-#endif
-#else
-constexpr size_t address_space_limit = size_t{256} << 20;
-#endif
+// An address-space limit is set only in the builds without AddressSanitizer
+// (end_to_end::address_sanitized); the peak resident memory is checked in
+// every build.
+constexpr size_t address_space_limit = end_to_end::address_sanitized ? 0 : size_t{256} << 20;
 constexpr long resident_limit_kb = 256 * 1024;
 
 // Names a case by its name in test reports, not by its bytes.

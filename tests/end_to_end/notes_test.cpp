@@ -41,12 +41,17 @@ struct notes_case {
     std::vector<std::pair<std::string, std::string>> files = {};
 };
 
-std::string lines(const std::string& format_of_k, int count) {
+// count lines of format_of_k, each with its k replaced by the line's number
+// (from 0), that bring their own line ends.
+std::string lines_ended(const std::string& format_of_k, int count) {
     std::string data;
-    for (int k = 0; k < count; ++k) {
-        data += replace_all(format_of_k, "k", std::to_string(k)) + "\n";
-    }
+    for (int k = 0; k < count; ++k) data += replace_all(format_of_k, "k", std::to_string(k));
     return data;
+}
+
+// The same lines, each ended by a line feed.
+std::string lines(const std::string& format_of_k, int count) {
+    return lines_ended(format_of_k + "\n", count);
 }
 
 const std::string two_points = "1 2\n3 4\n";
@@ -67,12 +72,6 @@ const std::string third_number =
 const std::string question_mark =
     "for the help screen, quote the question mark: kurvo '?' (the shell puts the names of "
     "one-letter files in its place)";
-
-std::string lines_ended(const std::string& format_of_k, int count) {
-    std::string data;
-    for (int k = 0; k < count; ++k) data += replace_all(format_of_k, "k", std::to_string(k));
-    return data;
-}
 
 const std::string bare_carriage_returns =
     "the lines end in bare carriage returns, which end no line here, so the lines run together "

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/folder_names.h"
 
 namespace {
 
@@ -21,20 +22,7 @@ using end_to_end::run_options;
 using end_to_end::run_result;
 using end_to_end::scratch_dir;
 using end_to_end::write_file;
-
-// Under AddressSanitizer the program reserves terabytes of shadow address
-// space before it starts: no address-space limit lets it run.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using support::names_in;
 
 // 1000 labelled points, of which 200 labels are read, and a long default
 // label: memory for the data, the labels, the transcript and the picture.
@@ -47,7 +35,8 @@ std::string labelled_points() {
 }
 
 TEST(out_of_memory, every_run_finishes_or_says_so_and_keeps_the_old_files) {
-    if (sanitized) GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+    if (end_to_end::address_sanitized)
+        GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
     SKIP_FOR_WINDOWS_PROGRAM("no address-space limit there: wine maps its own");
     const std::string dir = scratch_dir();
     write_file(dir + "/data.txt", labelled_points());
@@ -57,6 +46,7 @@ TEST(out_of_memory, every_run_finishes_or_says_so_and_keeps_the_old_files) {
     options.args = {dir + "/data.txt", "-c", std::string(3000, 'L')};
     options.env = {"KURVO_NOTES=off", "KURVO_SNAPSHOT=" + dir + "/p.png",
                    "KURVO_TRANSCRIPT=" + dir + "/t.txt"};
+    // Everything the folder holds, by name, in order.
     const std::vector<std::string> names = {"data.txt", "p.png", "t.txt", "t2.txt"};
     // Too little for the system to load the program: it never ran.
     auto never_ran = [](const run_result& r) { return r.status == 127 && r.out.empty(); };
@@ -78,10 +68,7 @@ TEST(out_of_memory, every_run_finishes_or_says_so_and_keeps_the_old_files) {
         if (never_ran(r)) continue;
         SCOPED_TRACE("address space of " + std::to_string(limit >> 10) + " KiB");
         ASSERT_FALSE(r.timed_out);
-        std::vector<std::string> left;
-        for (const std::string& name : names)
-            if (::access((dir + "/" + name).c_str(), F_OK) == 0) left.push_back(name);
-        EXPECT_EQ(left, names) << "a file was left beside the outputs, or one went";
+        EXPECT_EQ(names_in(dir), names) << "a file was left beside the outputs, or one went";
         if (r.status == 0) {
             ++finished;
             EXPECT_EQ(read_file(dir + "/p.png").rfind("\x89PNG", 0), 0u);

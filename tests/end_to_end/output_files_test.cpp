@@ -1129,6 +1129,7 @@ TEST_P(ending_signal, leaves_no_temporary_file_and_no_file_half_written) {
     }
     const run_result r = run_kurvo(options);
     ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.interrupted);
     EXPECT_EQ(r.status, 128 + signal_number) << r.err;
     EXPECT_EQ(names_below(dir), left);
     if (when == moment::writing_in_place) {
@@ -1158,6 +1159,7 @@ TEST(ending_signal_with_links, removes_the_files_the_run_made_through_links) {
         };
         const run_result r = run_kurvo(options);
         ASSERT_FALSE(r.timed_out);
+        EXPECT_TRUE(r.interrupted);
         EXPECT_EQ(r.status, 128 + signal_number) << r.err;
         EXPECT_EQ(names_below(dir), (std::vector<std::string>{"snapshot-link", "transcript-link"}));
     }
@@ -1192,6 +1194,7 @@ TEST(ignored_signal, sent_while_the_data_are_read_ends_nothing) {
         };
         const run_result r = run_kurvo(options);
         ASSERT_FALSE(r.timed_out);
+        EXPECT_TRUE(r.interrupted) << "the signal was never sent";
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(holds_output(read_file(dir + "/p.png"), snapshot));
         EXPECT_TRUE(holds_output(read_file(dir + "/t.txt"), transcript));

@@ -71,12 +71,12 @@ void open_as(const std::string& path, int fd, bool write) {
 // Follows the traced program from its exec, system call by system call, to
 // the first call at which the interruption is due; sends the signal there
 // and lets the program go once the signal is being delivered. Returns true
-// with the wait status when the program ended while followed.
-bool follow_until_interrupted(pid_t pid, const interruption& interrupt, int& wstatus) {
+// with the wait status when the program ended while followed; sent tells
+// whether the signal was sent.
+bool follow_until_interrupted(pid_t pid, const interruption& interrupt, int& wstatus, bool& sent) {
     if (waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) return true;  // the exec stop
     ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     system_call call;
-    bool sent = false;
     int pass_on = 0;
     for (;;) {
         if (ptrace(PTRACE_SYSCALL, pid, 0, pass_on) != 0) return false;
@@ -90,10 +90,7 @@ bool follow_until_interrupted(pid_t pid, const interruption& interrupt, int& wst
             if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
                 call.number = static_cast<long>(info.entry.nr);
                 for (int i = 0; i < 6; ++i) call.args[i] = info.entry.args[i];
-                if (!sent && interrupt.at(call)) {
-                    kill(pid, interrupt.signal);
-                    sent = true;
-                }
+                if (!sent && interrupt.at(call)) sent = kill(pid, interrupt.signal) == 0;
             } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && call.number == SYS_openat &&
                        (call.args[2] & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
                        info.exit.rval >= 0) {
@@ -266,7 +263,7 @@ run_result run_kurvo(const run_options& options) {
     bool reaped = false;
     if (options.interrupt.signal != 0) {
         std::thread pipes(serve_pipes);
-        reaped = follow_until_interrupted(pid, options.interrupt, wstatus);
+        reaped = follow_until_interrupted(pid, options.interrupt, wstatus, result.interrupted);
         pipes.join();
     } else {
         serve_pipes();

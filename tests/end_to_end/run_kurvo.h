@@ -21,13 +21,29 @@ inline const std::string banner = "KURVO version 2.0, interface version 2.0 for 
 constexpr uid_t nobody = 65534;
 
 struct run_result {
-    int status = -1;         // exit status, or 128 + signal
-    std::string out;         // standard output
-    std::string err;         // standard error
-    bool timed_out = false;  // killed after the time limit
-    long max_rss_kb = 0;     // the program's peak resident memory, as last
-                             // read while it ran (0 if it ended too soon)
+    int status = -1;           // exit status, or 128 + signal
+    std::string out;           // standard output
+    std::string err;           // standard error
+    bool timed_out = false;    // killed after the time limit
+    bool interrupted = false;  // options.interrupt's signal was sent
+    long max_rss_kb = 0;       // the program's peak resident memory, as last
+                               // read while it ran (0 if it ended too soon)
 };
+
+// Whether this build (the tests and the program alike) has AddressSanitizer,
+// under which the program reserves terabytes of shadow address space before
+// it starts: no address-space limit lets it run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitized = true;
+#else
+constexpr bool address_sanitized = false;
+#endif
+#else
+constexpr bool address_sanitized = false;
+#endif
 
 // A system call the program enters, as the test sees it (followed with
 // ptrace): its number, its arguments, and the descriptors of the files the

@@ -5,7 +5,6 @@
 // bytes every time, and the name's ending chooses the format.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,18 +14,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/end_to_end/run_kurvo.h"
+#include "tests/support/folder_names.h"
 #include "tests/support/png_picture.h"
 
 extern char** environ;
 
 namespace {
 
+using support::names_in;
 using support::png_picture;
 
 // ------------------------------------------------------------ the readers
@@ -45,16 +50,48 @@ drawn_cases drawn;
 // cases' folder).
 std::string reader_errors;
 
+// The longest a reader may take before it is killed, in seconds: a hang
+// detector, not a timing.
+constexpr int reader_time_limit = 120;
+
+// The test's environment with the home and the cache and configuration
+// folders in the cases' folder (made there), so that a reader writes
+// nothing in the user's home.
+std::vector<std::string> reader_environment() {
+    const std::string home = drawn.dir + "/reader-home";
+    const std::vector<std::pair<std::string, std::string>> own = {
+        {"HOME", home}, {"XDG_CACHE_HOME", home + "/cache"}, {"XDG_CONFIG_HOME", home + "/config"}};
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(own.begin(), own.end(), [&](const auto& o) { return o.first == name; }))
+            env.push_back(entry);
+    }
+    for (const auto& [name, folder] : own) {
+        ::mkdir(folder.c_str(), 0700);
+        env.push_back(name + "=" + folder);
+    }
+    return env;
+}
+
 // Runs a program found on the PATH with these words, its standard output
-// into out_path (or nowhere); its exit status, or -1 when it cannot start.
-// A reader that complains of an error in the file, even while it ends
-// well, fails too: its standard error is kept and any line that speaks of
-// an error gives status -2 (not for Chromium, whose errors are its own
-// sandbox's and services').
+// into out_path (or nowhere), in its own process group and with
+// reader_environment(); its exit status, or -1 when it cannot start. A
+// reader that complains of an error in the file, even while it ends well,
+// fails too: its standard error is kept and any line that speaks of an
+// error gives status -2 (not for Chromium, whose errors are its own
+// sandbox's and services'). A reader still running after the time limit is
+// killed with its process group, the test fails saying so, and the status
+// is -3.
 int run_program(const std::vector<std::string>& words, const std::string& out_path = "") {
     std::vector<char*> argv;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env = reader_environment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = out_path.empty() ? "/dev/null" : out_path;
@@ -67,18 +104,42 @@ int run_program(const std::vector<std::string>& words, const std::string& out_pa
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (error == 0)
-        while (waitpid(pid, &status, 0) < 0) {}
+    bool killed = false;
+    if (error == 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(reader_time_limit);
+        for (;;) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR)) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(-pid, SIGKILL);  // the reader's group: itself and what it started
+                killed = true;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     reader_errors.clear();
     if (err_fd >= 0) {
         reader_errors = end_to_end::read_file(err_path);
         ::close(err_fd);
     }
     if (error != 0) return -1;
+    if (killed) {
+        ADD_FAILURE() << words[0] << " did not finish within " << reader_time_limit
+                      << " seconds and was killed";
+        return -3;
+    }
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::string lower = reader_errors;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -212,8 +273,8 @@ int contrast(platform::rgb c, platform::rgb background) {
 // The rendering (640x400) at the device's resolution, against the device's
 // PNG: each device pixel is a block of the rendering (2 by 2 in the
 // 320-pixel modes, 1 by 2 in the 640-pixel mode), inked when the block's
-// mean contrast is more than a quarter of the range, as a rendering at the
-// device's resolution would average it. Every lit device pixel has an
+// mean contrast is more than half the range (above 128), as a rendering at
+// the device's resolution would average it. Every lit device pixel has an
 // inked one within one device pixel, and every inked one a lit one within
 // one. The empty result is agreement.
 std::string compare_with_device(const png_picture& device, const png_picture& shown) {
@@ -500,19 +561,6 @@ TEST(vector_snapshot, the_same_screen_gives_the_same_bytes) {
 
 // ------------------------------------------------------ the output path
 
-// Everything in a folder, by name.
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A vector snapshot goes the way the PNG goes: an existing file is replaced
 // whole and keeps its permissions, a path that cannot be written is
 // reported and leaves nothing, a data file named as the snapshot is
@@ -570,6 +618,7 @@ TEST(vector_snapshot, is_written_through_the_trusted_output_path) {
                    static_cast<int64_t>(call.args[0]) == call.made_files[0];
         };
         const end_to_end::run_result ended = end_to_end::run_kurvo(options);
+        EXPECT_TRUE(ended.interrupted);
         EXPECT_EQ(ended.status, 128 + SIGTERM);
         EXPECT_EQ(names_in(signalled), std::vector<std::string>{});
     }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,11 +20,13 @@
 #include "host/outputs.h"
 #include "host/process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_names.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::names_in;
 
 std::wstring wide(const std::string& utf8) {
     const int n =
@@ -33,15 +34,6 @@ std::wstring wide(const std::string& utf8) {
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
-}
-
-// The names in a folder, the new files of a run among them.
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // One run of the host with the snapshot asked for at path and content

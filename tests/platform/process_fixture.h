@@ -1,33 +1,16 @@
 // What the tests of the process entry share: a run of the program in
-// process, with the settings a test may set unset before and after it, and
-// the files it leaves.
+// process, with the settings a test may set unset before and after it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdlib.h>
-
-#include <string>
-#include <vector>
 
 #include "host/process.h"
 #include "platform/pc.h"
 #include "platform/view.h"
 
 namespace process_test {
-
-inline std::vector<std::string> folder_entries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
 
 // The settings a test may set, unset before and after each test.
 constexpr const char* test_settings[] = {"KURVO_SNAPSHOT",       "KURVO_TRANSCRIPT",

@@ -16,6 +16,7 @@
 #include "platform/view.h"
 #include "tests/platform/process_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_names.h"
 #include "tests/support/frame_picture.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
@@ -24,8 +25,8 @@ namespace {
 
 class snapshot_output : public process_test::process {};
 
-using process_test::folder_entries;
 using process_test::key_view;
+using support::names_in;
 using support::read_file;
 using support::scratch_folder;
 using support::set_pixel;
@@ -127,8 +128,7 @@ TEST_F(snapshot_output, snapshot_at_exit_in_graphics_mode) {
         snapshot_mode = c.mode;
         EXPECT_EQ(run(draw_and_end), 0);
         check_snapshot(c, path);
-        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"})
-            << "no file left over";
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"plot.png"}) << "no file left over";
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(snapshot_output, no_snapshot_without_graphics_mode) {
     std::string folder = scratch_folder();
     ::setenv("KURVO_SNAPSHOT", (folder + "/plot.png").c_str(), 1);
     EXPECT_EQ(run([](int, char**) { platform::console_write("usage\n"); }), 0);
-    EXPECT_TRUE(folder_entries(folder).empty());
+    EXPECT_TRUE(names_in(folder).empty());
 }
 
 TEST_F(snapshot_output, a_snapshot_that_cannot_be_written_is_reported_and_fails_the_run) {
@@ -371,7 +371,7 @@ TEST_F(snapshot_output, a_snapshot_over_a_folder_leaves_no_partial_file) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.rfind("kurvo: cannot write snapshot " + path + ": ", 0), 0u) << err;
-    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"plot.png"}) << "no temporary left";
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"plot.png"}) << "no temporary left";
 }
 
 }  // namespace

@@ -18,7 +18,10 @@ using platform::view;
 using views::view_from_setting;
 
 // Standard output on /dev/null and no display server named, as in CI;
-// both put back afterwards. The views start clean.
+// both put back afterwards. The views start clean. On Windows a console
+// program's desktop is there without any setting (unless its window station
+// is a service's, which nobody sees): there auto takes the window, and what
+// auto gives is checked only without one.
 class headless_process : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,12 +35,10 @@ protected:
             if (const char* v = std::getenv(name)) saved_env_.push_back({name, v});
             ::unsetenv(name);
         }
-#ifdef _WIN32
-        // A console program's desktop is there without any setting: no
-        // process is headless in this sense.
-        if (views::display_server_named()) GTEST_SKIP() << "a desktop to show a window on is there";
-#endif
     }
+    // A window can be shown: on Windows, a desktop people see.
+    static bool window_possible() { return views::display_server_named(); }
+
     void TearDown() override {
         fflush(stdout);
         ::dup2(saved_stdout_, 1);
@@ -60,6 +61,8 @@ TEST_F(headless_process, each_setting_names_its_view) {
         {"blocks", "blocks"}, {"sixel", "sixel"}, {"kitty", "kitty"}, {"halfblocks", "halfblocks"},
     };
     for (const auto& c : cases) {
+        const std::string setting = c.setting != nullptr ? c.setting : "";
+        if (window_possible() && (setting.empty() || setting == "auto")) continue;
         ::testing::internal::CaptureStderr();
         const view* v = view_from_setting(c.setting);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -87,13 +90,20 @@ TEST_F(headless_process, an_unknown_setting_is_reported_and_taken_as_auto) {
         ::testing::internal::CaptureStderr();
         const view* v = view_from_setting(c.setting);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
-        EXPECT_EQ(v, nullptr);  // auto without terminal or display
+        if (window_possible()) {
+            EXPECT_EQ(v, view_from_setting("auto"));
+        } else {
+            EXPECT_EQ(v, nullptr);  // auto without terminal or display
+        }
     }
 }
 
 TEST_F(headless_process, auto_with_a_display_server_is_decided_at_open) {
     // Naming a display server makes auto a view that tries the window when
     // graphics mode starts; nothing connects before then.
+#ifdef _WIN32
+    if (!window_possible()) GTEST_SKIP() << "a window station nobody sees: no window there";
+#endif
     ::setenv("DISPLAY", ":12345", 1);
     const view* v = view_from_setting("auto");
     ::unsetenv("DISPLAY");
