@@ -55,12 +55,17 @@ void set_cursor_position(int16_t page, int16_t row, int16_t column);
 // ------------------------------------------------------------------- DOS (21h)
 
 // Function 2: console output of one character. In text mode the byte goes to
-// the standard output as it is; in a graphics mode it behaves as the BIOS
-// teletype: a glyph in the mode's highest colour replacing the cell, CR,
-// LF (as CR LF), BS, bell (nothing drawn), tab (blanks to the next multiple
-// of 8 columns), wrap at the right edge and scroll after the last row; other
-// control codes draw their code page 437 glyph. The cursor moves in every
-// mode (25 rows of 80 cells, 40 in modes 4 and 5).
+// the standard output: as it is to a file or a pipe; to a terminal as the PC
+// showed it, the control characters the teletype does not act on (and the
+// C1 controls) as the glyphs it drew for them, and on a UTF-8 terminal a
+// 0xC2 byte held back until the next byte shows whether the two are a C1
+// control in UTF-8 (the console on a terminal, pc.cpp). In a graphics mode
+// it behaves as the BIOS teletype: a glyph in the mode's highest colour
+// replacing the cell, CR, LF (as CR LF), BS, bell (nothing drawn), tab
+// (blanks to the next multiple of 8 columns), wrap at the right edge and
+// scroll after the last row; other control codes draw their code page 437
+// glyph. The cursor moves in every mode (25 rows of 80 cells, 40 in modes 4
+// and 5).
 //
 // Under the utf-8 charset the graphics-mode teletype takes each well-formed
 // UTF-8 sequence as one character: its code page 437 glyph in one cell
@@ -70,8 +75,8 @@ void set_cursor_position(int16_t page, int16_t row, int16_t column);
 // as their own code page 437 glyphs, as under cp437, and the byte is taken
 // afresh; so are a lone continuation byte, C0, C1 and F5-FF. A sequence
 // still open when the cursor is set, a key is awaited or graphics mode ends
-// is drawn the same way, where the cursor stands. What the console sends
-// to the standard output and the transcript is the bytes as they are.
+// is drawn the same way, where the cursor stands. The transcript is sent
+// every byte as it is, in every mode.
 void console_output(char c);
 // How the console's bytes become characters on the graphics screen
 // (KURVO_CHARSET): one byte one code page 437 glyph, or UTF-8.
