@@ -196,12 +196,18 @@ struct view;
 // .pdf keeps the display list, one ending in another picture format's gets a
 // note that a PNG is written), attaches the view the screen is shown on (the
 // caller's choice; nullptr, the null view, runs headless), runs entry, and
-// finishes, on every way entry ends (returning, exit_program, an exception
-// passed on): snapshot if still in graphics mode, then the host's end
-// (host::finish_process: transcript, flush, a line end on a terminal after
-// a line left open, terminal restored). Returns the exit status for main:
-// 1 in place of 0 when an output file or the standard output could not be
-// written (a reader of the standard output that went away is no error).
+// finishes when entry returns or calls exit_program: snapshot if still in
+// graphics mode, then the host's end (host::finish_process: transcript,
+// flush, a line end on a terminal after a line left open, terminal
+// restored). Returns the exit status for main: 1 in place of 0 when an
+// output file or the standard output could not be written (a reader of the
+// standard output that went away is no error). Any other exception abandons
+// the run (the view let go, no snapshot, then host::abandon_process: the
+// files the run was to write left as they were, the standard output so far
+// written, terminal restored) and is then passed on; a std::bad_alloc, in
+// the run or in its finish, ends it as out of memory instead
+// (host::finish_out_of_memory: the run abandoned, the message "kurvo: out
+// of memory" on standard error) and returns 1.
 //
 // A setting unset or empty takes its default. One of a few words
 // (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE
