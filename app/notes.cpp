@@ -354,6 +354,14 @@ bool ends_with(const char* text, const char* end) {
     return n > m && std::strcmp(text + n - m, end) == 0;
 }
 
+// True the first time in a run that bare carriage returns are to be noted:
+// they are noted once.
+bool first_bare_carriage_returns() {
+    if (notes.bare_carriage_returns_noted) return false;
+    notes.bare_carriage_returns_noted = true;
+    return true;
+}
+
 }  // namespace
 
 void notes_begin(const char* file_name) {
@@ -400,16 +408,12 @@ void note_label_limit(int64_t number, bool goes_on) {
 void note_keyboard() { host::write_note(keyboard_text); }
 
 void note_bare_carriage_returns(int64_t number) {
-    if (notes.bare_carriage_returns_noted) return;
-    notes.bare_carriage_returns_noted = true;
-    write_at(number, bare_carriage_return_text);
+    if (first_bare_carriage_returns()) write_at(number, bare_carriage_return_text);
 }
 
 void finish_data_notes(int16_t points, bool one_letter_file, bool bare_carriage_returns) {
-    if (bare_carriage_returns && !notes.bare_carriage_returns_noted) {
-        notes.bare_carriage_returns_noted = true;
+    if (bare_carriage_returns && first_bare_carriage_returns())
         host::write_note(notes.source + ": " + bare_carriage_return_text);
-    }
     bool noted = false;
     for (int kind = 0; kind < data_kinds; ++kind) {
         const int64_t count = notes.of_kind[kind];

@@ -153,26 +153,19 @@ bool plan_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t width, li
 }
 
 // A line about to be drawn, to the display list, with its first and last
-// pixel on the screen (nothing when none is): its ends when both are on
-// the screen, else planned again, so that the drawing itself carries no
-// more than the test of whether a list is kept.
-// After s steps from the plan's first pixel the minor coordinate has moved
-// m(lo + s) - m(lo) = floor((2M - 2N - e + 2N s) / 2M) times (see
-// plan_line; e is the plan's error term, lo its first step).
+// pixel on the screen, found from the line's plan (kept out of draw_with so
+// that the drawing itself carries no more than the test of whether a list
+// is kept). After s steps from the plan's first pixel the minor coordinate
+// has moved m(lo + s) - m(lo) = floor((2M - 2N - e + 2N s) / 2M) times (see
+// plan_line; e is the plan's error term, lo its first step). When both ends
+// are on the screen the plan starts at the traced end with e = M - 2N and
+// runs M steps, so the minor coordinate has moved N times at the last one:
+// the pixels reported are the line's ends.
 template <class traits>
-[[gnu::noinline]] void report(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t ink) {
+[[gnu::noinline]] void report(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t ink,
+                              const line_plan& plan) {
     const auto kind = traits::erase ? platform::drawn_kind::erase : platform::drawn_kind::line;
     const auto colour = static_cast<uint8_t>(ink >> (8 - traits::pixel_bits));
-    const platform::device_line given{x1, y1, x2, y2};
-    const auto on_screen = [](int16_t x, int16_t y) {
-        return x >= 0 && x < traits::screen_width && y >= 0 && y < screen_rows;
-    };
-    if (on_screen(x1, y1) && on_screen(x2, y2)) {
-        platform::report_line(kind, colour, given, given);
-        return;
-    }
-    line_plan plan;
-    if (!plan_line(x1, y1, x2, y2, traits::screen_width, plan)) return;
     int32_t end_x = plan.x, end_y = plan.y;
     if (plan.steps > 0) {
         const int64_t m2 = int64_t{plan.minor2} + plan.major_minor2;
@@ -186,7 +179,7 @@ template <class traits>
     platform::device_line drawn{plan.x, plan.y, static_cast<int16_t>(end_x),
                                 static_cast<int16_t>(end_y)};
     if (x2 < x1) drawn = {drawn.x2, drawn.y2, drawn.x1, drawn.y1};
-    platform::report_line(kind, colour, given, drawn);
+    platform::report_line(kind, colour, {x1, y1, x2, y2}, drawn);
 }
 
 // The line drawer.
@@ -225,9 +218,9 @@ void draw_with(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const uint8_t last = static_cast<uint8_t>(ink >> (8 - bits));
     const uint8_t fill = static_cast<uint8_t>(bits == 2 ? last * 0x55 : 0xFF);
 
-    if (platform::display_list_kept()) report<traits>(x1, y1, x2, y2, ink);
     line_plan plan;
     if (!plan_line(x1, y1, x2, y2, traits::screen_width, plan)) return;
+    if (platform::display_list_kept()) report<traits>(x1, y1, x2, y2, ink, plan);
 
     uint8_t* const fb = platform::frame_buffer();
     const auto put = [fb](uint16_t at, uint8_t mask) {

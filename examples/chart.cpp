@@ -17,8 +17,9 @@ constexpr double sunshine[months] = {1.6, 2.6, 3.9, 5.6, 6.8, 7.0, 7.2, 6.6, 5.0
 // times over, so that both series share the axis).
 constexpr double x_min = 0.5, x_max = 12.5, y_min = 0.0, y_max = 100.0;
 
-// The text at a world point, with window clipping off so that it may stand
-// outside the plot area.
+// The text at a world point. It sets no clipping: it is called only where
+// window clipping is off (as it starts, and again after the series), so
+// that the text may stand outside the plot area.
 void text_at(double x, double y, const char* words) {
     package::move_abs_3(x, y, 0.0);
     package::text(words);

@@ -58,8 +58,11 @@ using draw_function = void (*)(int argc, char** argv);
 // the graphics screen (a viewing parameter replaced, a capability level it
 // lacks), where the picture alone would show it. Returns the exit status:
 // 0, the status given to exit_program, or 1 when an output file or the
-// standard output could not be written or an output was refused. An
-// exception that draw lets out passes on, after the end of the run is done.
+// standard output could not be written, an output was refused or memory
+// ran out (the message "kurvo: out of memory" on standard error, the run
+// abandoned as below). Any other exception that draw lets out abandons the
+// run (no snapshot, no notes of the package's reports, the files it was to
+// write left as they were) and then passes on.
 // A null draw draws nothing. Run it once a process: the package's and the
 // driver's records keep their state for the whole process, as on the PC.
 int run(int argc, char** argv, draw_function draw,

@@ -30,30 +30,44 @@ void init_stream(stream& s, host::file f, bool keyboard) {
     s.len = 0;
 }
 
+// Gives the buffer room for a whole read chunk, keeping what it holds.
+void make_room(stream& s) {
+    if (s.capacity >= read_chunk) return;
+    std::unique_ptr<uint8_t[]> larger(new uint8_t[read_chunk]);
+    if (s.len > 0) std::memcpy(larger.get(), s.buffer.get(), s.len);
+    s.buffer = std::move(larger);
+    s.capacity = read_chunk;
+}
+
+// Reads once into the buffer from byte `at` on, as much as fits, and makes
+// the buffered bytes end after it; at the end of the file (or an error)
+// marks the stream ended, leaves the buffer as it was and returns false.
+bool read_into(stream& s, std::size_t at) {
+    long n;
+    do {
+        n = host::read(s.file, s.buffer.get() + at, s.capacity - at);
+    } while (n == host::read_interrupted);
+    if (n <= 0) {
+        s.ended = true;
+        return false;
+    }
+    s.len = at + static_cast<std::size_t>(n);
+    return true;
+}
+
 // Fills the buffer once; false when nothing more can be had.
 bool refill(stream& s) {
     if (s.ended || !s.file.is_open()) {
         s.ended = true;
         return false;
     }
-    if (s.capacity < read_chunk) {
-        s.buffer.reset(new uint8_t[read_chunk]);
-        s.capacity = read_chunk;
-    }
+    make_room(s);
     // A person at the terminal sees what was written before being asked.
     if (s.terminal) flush_console();
-    long n;
-    do {
-        n = host::read(s.file, s.buffer.get(), s.capacity);
-    } while (n == host::read_interrupted);
     // At the end the buffer keeps what was read last, all of it taken
     // (pos == len), for a look back at the last line.
-    if (n <= 0) {
-        s.ended = true;
-        return false;
-    }
+    if (!read_into(s, 0)) return false;
     s.pos = 0;
-    s.len = static_cast<std::size_t>(n);
     return true;
 }
 
@@ -165,25 +179,12 @@ input_ahead look_ahead(stream* s) {
                 s->len -= s->pos;
                 s->pos = 0;
             }
-            if (s->capacity < read_chunk) {
-                std::unique_ptr<uint8_t[]> larger(new uint8_t[read_chunk]);
-                if (s->len > 0) std::memcpy(larger.get(), s->buffer.get(), s->len);
-                s->buffer = std::move(larger);
-                s->capacity = read_chunk;
-            }
+            make_room(*s);
             if (s->len == s->capacity) return input_ahead::unknown;
             const host::input_wait ready = host::wait_for_input(s->file, 0);
             if (ready != host::input_wait::ready && ready != host::input_wait::hung_up)
                 return input_ahead::unknown;
-            long n;
-            do {
-                n = host::read(s->file, s->buffer.get() + s->len, s->capacity - s->len);
-            } while (n == host::read_interrupted);
-            if (n <= 0) {
-                s->ended = true;
-                return input_ahead::end;
-            }
-            s->len += static_cast<std::size_t>(n);
+            if (!read_into(*s, s->len)) return input_ahead::end;
         }
         const uint8_t c = s->buffer[k];
         if (c == ctrl_z) return input_ahead::end;

@@ -55,12 +55,17 @@ void set_cursor_position(int16_t page, int16_t row, int16_t column);
 // ------------------------------------------------------------------- DOS (21h)
 
 // Function 2: console output of one character. In text mode the byte goes to
-// the standard output as it is; in a graphics mode it behaves as the BIOS
-// teletype: a glyph in the mode's highest colour replacing the cell, CR,
-// LF (as CR LF), BS, bell (nothing drawn), tab (blanks to the next multiple
-// of 8 columns), wrap at the right edge and scroll after the last row; other
-// control codes draw their code page 437 glyph. The cursor moves in every
-// mode (25 rows of 80 cells, 40 in modes 4 and 5).
+// the standard output: as it is to a file or a pipe; to a terminal as the PC
+// showed it, the control characters the teletype does not act on (and the
+// C1 controls) as the glyphs it drew for them, and on a UTF-8 terminal a
+// 0xC2 byte held back until the next byte shows whether the two are a C1
+// control in UTF-8 (the console on a terminal, pc.cpp). In a graphics mode
+// it behaves as the BIOS teletype: a glyph in the mode's highest colour
+// replacing the cell, CR, LF (as CR LF), BS, bell (nothing drawn), tab
+// (blanks to the next multiple of 8 columns), wrap at the right edge and
+// scroll after the last row; other control codes draw their code page 437
+// glyph. The cursor moves in every mode (25 rows of 80 cells, 40 in modes 4
+// and 5).
 //
 // Under the utf-8 charset the graphics-mode teletype takes each well-formed
 // UTF-8 sequence as one character: its code page 437 glyph in one cell
@@ -70,8 +75,8 @@ void set_cursor_position(int16_t page, int16_t row, int16_t column);
 // as their own code page 437 glyphs, as under cp437, and the byte is taken
 // afresh; so are a lone continuation byte, C0, C1 and F5-FF. A sequence
 // still open when the cursor is set, a key is awaited or graphics mode ends
-// is drawn the same way, where the cursor stands. What the console sends
-// to the standard output and the transcript is the bytes as they are.
+// is drawn the same way, where the cursor stands. The transcript is sent
+// every byte as it is, in every mode.
 void console_output(char c);
 // How the console's bytes become characters on the graphics screen
 // (KURVO_CHARSET): one byte one code page 437 glyph, or UTF-8.
@@ -191,12 +196,18 @@ struct view;
 // .pdf keeps the display list, one ending in another picture format's gets a
 // note that a PNG is written), attaches the view the screen is shown on (the
 // caller's choice; nullptr, the null view, runs headless), runs entry, and
-// finishes, on every way entry ends (returning, exit_program, an exception
-// passed on): snapshot if still in graphics mode, then the host's end
-// (host::finish_process: transcript, flush, a line end on a terminal after
-// a line left open, terminal restored). Returns the exit status for main:
-// 1 in place of 0 when an output file or the standard output could not be
-// written (a reader of the standard output that went away is no error).
+// finishes when entry returns or calls exit_program: snapshot if still in
+// graphics mode, then the host's end (host::finish_process: transcript,
+// flush, a line end on a terminal after a line left open, terminal
+// restored). Returns the exit status for main: 1 in place of 0 when an
+// output file or the standard output could not be written (a reader of the
+// standard output that went away is no error). Any other exception abandons
+// the run (the view let go, no snapshot, then host::abandon_process: the
+// files the run was to write left as they were, the standard output so far
+// written, terminal restored) and is then passed on; a std::bad_alloc, in
+// the run or in its finish, ends it as out of memory instead
+// (host::finish_out_of_memory: the run abandoned, the message "kurvo: out
+// of memory" on standard error) and returns 1.
 //
 // A setting unset or empty takes its default. One of a few words
 // (KURVO_SNAPSHOT_SCALE 1 to 8 or device, default 1; KURVO_SNAPSHOT_PALETTE

@@ -280,7 +280,7 @@ constexpr int unicode_map_object = 6;
 
 void write_pdf(const vector_scene& scene, page_size page, std::string& out) {
     const double across = page.width / scene.device_width;  // a device pixel, in points
-    const double down = page.height / 200;
+    const double down = page.height / scene.device_height;
 
     // The content stream.
     std::string content;

@@ -172,7 +172,7 @@ void append_text_character(std::string& out, uint8_t code) {
 }  // namespace
 
 void write_svg(const vector_scene& scene, page_size page, std::string& out) {
-    const int across = 640 / scene.device_width;  // display units a device pixel is wide
+    const int across = scene.shown_across;  // display units a device pixel is wide
     out.reserve(4096 + scene.points.size() * 6 + scene.glyphs.size() * 40);
     out +=
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -18,7 +18,8 @@ constexpr int cell_rows = 25;
 constexpr int widest_cells = widest_text_columns();
 static_assert(facts_of(4).height / 8 == cell_rows && facts_of(6).height / 8 == cell_rows);
 
-// Lower-cases ASCII, for comparing endings.
+// Whether name ends with ending, a letter of name in either ASCII case
+// matching the lower-case letter of ending.
 bool ends_with_folded(std::string_view name, std::string_view ending) {
     if (name.size() < ending.size()) return false;
     const std::string_view tail = name.substr(name.size() - ending.size());

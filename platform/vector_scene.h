@@ -40,9 +40,10 @@ struct scene_glyph {
 enum class run_kind : uint8_t { lines, glyphs };
 
 // Items of one kind painted in one palette colour, one after another: the
-// paths (lines) or glyphs first to first + count - 1. Within a run the
-// order does not matter, since painting a colour over itself changes
-// nothing.
+// paths (lines) or glyphs first to first + count - 1. Within a run of
+// lines the order does not matter, since painting a colour over itself
+// changes nothing; a run of glyphs is painted in its order, since a
+// clearing glyph paints its unlit pixels in the background colour.
 struct scene_run {
     run_kind kind = run_kind::lines;
     uint8_t colour = 0;
